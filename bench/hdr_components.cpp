@@ -6,8 +6,8 @@
 // decode:    the streaming road's decoding alone (rows discarded; OUTPUT unused): its floor.
 // Prints the wall and CPU time in milliseconds and the peak resident memory in kilobytes.
 #include "convert/bitmap.h"
-#include "convert/hdr_stream.h"
-#include "convert/rgbe_rows.h"
+#include "hdr/hdr_stream.h"
+#include "hdr/rgbe_rows.h"
 
 #include <chrono>
 #include <cstdio>

@@ -20,3 +20,10 @@ if(QUILLET_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# A compiler cache, when the machine has one, makes rebuilds across build folders cheap.
+find_program(QUILLET_CCACHE ccache)
+if(QUILLET_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUILLET_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUILLET_CCACHE})
+endif()

@@ -3,8 +3,8 @@
 // decoding on a second thread writes exactly what it writes on one.
 #include "fuzz_support.h"
 
-#include "convert/hdr_stream.h"
-#include "convert/jpeg_rows.h"
+#include "hdr/hdr_stream.h"
+#include "hdr/jpeg_rows.h"
 
 #include <QFile>
 

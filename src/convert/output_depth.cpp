@@ -1,5 +1,5 @@
 #include "convert/format_tables.h"
-#include "convert/rgbe_rows.h"
+#include "hdr/rgbe_rows.h"
 #include "convert/transforms.h"
 
 namespace {

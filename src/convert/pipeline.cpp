@@ -1,12 +1,12 @@
 #include "convert/pipeline.h"
 
 #include "convert/bitmap.h"
-#include "convert/jpeg_rows.h"
+#include "hdr/jpeg_rows.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
-#include "convert/radiance_writer.h"
-#include "convert/rgbe_rows.h"
+#include "hdr/radiance_writer.h"
+#include "hdr/rgbe_rows.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
 

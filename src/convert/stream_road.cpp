@@ -1,7 +1,7 @@
 #include "convert/stream_road.h"
 
 #include "convert/format_tables.h"
-#include "convert/hdr_stream.h"
+#include "hdr/hdr_stream.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "convert/conversion_job.h"
-#include "convert/jpeg_rows.h"
+#include "hdr/jpeg_rows.h"
 #include "settings/settings.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "convert/rgbe_rows.h"
-#include "convert/hdr_test_support.h"
+#include "hdr/rgbe_rows.h"
+#include "hdr/hdr_test_support.h"
 
 #include <gtest/gtest.h>
 

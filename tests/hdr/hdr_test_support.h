@@ -3,7 +3,7 @@
 #pragma once
 
 #include "convert/bitmap.h"
-#include "convert/radiance_writer.h"
+#include "hdr/radiance_writer.h"
 
 #include <functional>
 #include <string>

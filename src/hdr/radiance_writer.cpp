@@ -1,4 +1,4 @@
-#include "convert/radiance_writer.h"
+#include "hdr/radiance_writer.h"
 
 #include <FreeImage.h>
 

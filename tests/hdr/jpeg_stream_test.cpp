@@ -1,6 +1,6 @@
-#include "convert/hdr_stream.h"
-#include "convert/hdr_test_support.h"
-#include "convert/jpeg_rows.h"
+#include "hdr/hdr_stream.h"
+#include "hdr/hdr_test_support.h"
+#include "hdr/jpeg_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // memory. Applies to upright grey or colour JPEGs; everything else is left to that road.
 #pragma once
 
-#include "convert/jpeg_rows.h"
-#include "convert/radiance_writer.h"
+#include "hdr/jpeg_rows.h"
+#include "hdr/radiance_writer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "convert/hdr_stream.h"
+#include "hdr/hdr_stream.h"
 
-#include "convert/rgbe_rows.h"
+#include "hdr/rgbe_rows.h"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "convert/hdr_test_support.h"
+#include "hdr/hdr_test_support.h"
 
 #include <gtest/gtest.h>
 

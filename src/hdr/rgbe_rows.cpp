@@ -1,4 +1,4 @@
-#include "convert/rgbe_rows.h"
+#include "hdr/rgbe_rows.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // FreeImage_ConvertToRGBF (sample / 255.0f per channel) followed by the HDR writer give.
 #pragma once
 
-#include "convert/radiance_writer.h"
+#include "hdr/radiance_writer.h"
 
 #include <FreeImage.h>
 

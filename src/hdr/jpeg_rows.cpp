@@ -1,4 +1,4 @@
-#include "convert/jpeg_rows.h"
+#include "hdr/jpeg_rows.h"
 
 #include <csetjmp>
 #include <cstdio>

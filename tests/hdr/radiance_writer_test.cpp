@@ -1,6 +1,6 @@
-#include "convert/radiance_writer.h"
-#include "convert/hdr_test_support.h"
-#include "convert/rgbe_rows.h"
+#include "hdr/radiance_writer.h"
+#include "hdr/hdr_test_support.h"
+#include "hdr/rgbe_rows.h"
 
 #include <gtest/gtest.h>
 
