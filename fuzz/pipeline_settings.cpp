@@ -4,7 +4,7 @@
 // read or written outside a scratch folder.
 #include "fuzz_support.h"
 
-#include "convert/batch.h"
+#include "convert/run_start.h"
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "settings/config_file.h"

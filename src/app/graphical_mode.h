@@ -3,7 +3,7 @@
 // switches, which need the same application object.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "settings/settings.h"
 #include "themes/image_sets.h"

@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "cli/console_mode.h"
 #include "cli/usage.h"
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
 #include "platform/instance_lock.h"
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   themes::ThemeRegistry themeRegistry;
 
   platform::InstanceLock lock;
-  const bool firstInstance = lock.acquire(instanceLockName());
+  // A batch keeps no state that another instance could disturb: it leaves the lock alone.
+  const bool firstInstance = asksForBatch(parameters) || lock.acquire(instanceLockName());
 
   ConsoleRecords records{settings, job, queue, consoleState, strings};
   GraphicalRecords graphical{settings, job, queue, strings, images, themeRegistry};

@@ -26,6 +26,8 @@ QString scanErrorText(ScanError error) {
       return QStringLiteral("Incorrect number of parameters");
     case ScanError::InvalidProfile:
       return QStringLiteral("Invalid profile file");
+    case ScanError::InvalidJobs:
+      return QStringLiteral("Invalid jobs value");
     case ScanError::None:
       break;
   }
@@ -39,6 +41,14 @@ ConsoleOutcome refuseSecondInstance(const ConsoleState& state) {
 }
 
 }  // namespace
+
+bool asksForBatch(const QStringList& parameters) {
+  for (int position = 0; position < parameters.size(); ++position) {
+    const OptionSpec* option = findOption(optionName(parameters, position), false);
+    if (option != nullptr && option->role == OptionRole::Batch) return true;
+  }
+  return false;
+}
 
 QStringList bannerLines() {
   return {product::fullTitle(), QString::fromLatin1(product::kNotice),
@@ -75,7 +85,8 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
 
   scanParameters(parameters, r.settings, r.job, r.state);
   const bool wantsConsole = r.state.error != ScanError::None || r.job.consoleMode != 0;
-  if (wantsConsole && environment.anotherInstanceRunning) return refuseSecondInstance(r.state);
+  // A batch keeps no state another instance could disturb: it ignores the lock.
+  if (wantsConsole && !r.state.batch && environment.anotherInstanceRunning) return refuseSecondInstance(r.state);
 
   if (r.state.error != ScanError::None) {
     platform::printLine(QStringLiteral("Error: ") + scanErrorText(r.state.error));
@@ -86,6 +97,11 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
 
   if (!r.state.quiet) {
     for (const QString& line : bannerLines()) platform::printLine(line);
+  }
+  if (r.state.batch) {
+    const BatchRunStatus status = consoleBatchRun(r);
+    pauseIfAsked(r.state);
+    return finished(status == BatchRunStatus::AllConverted ? kExitSuccess : kExitFailure);
   }
   const bool converted = consoleRun(r);
   pauseIfAsked(r.state);

@@ -40,3 +40,7 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
 
 // The banner lines before a console run: title with version, notice, homepage, a blank line.
 QStringList bannerLines();
+
+// True when the parameters ask for a batch ("--batch" anywhere): a batch neither takes nor
+// respects the single-instance lock, so that several can run at once.
+bool asksForBatch(const QStringList& parameters);

@@ -1,14 +1,18 @@
 #include "cli/console_run.h"
 
+#include "cli/batch_inputs.h"
 #include "cli/keywords.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
+#include "convert/run_start.h"
+#include "convert/worker.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <memory>
@@ -56,6 +60,30 @@ class RunPrinter {
  private:
   bool quiet_;
   bool debug_;
+};
+
+// The worker's steps as debug lines: "Processing:", "Saving As:" and "OK" or "Not OK".
+class DebugSteps : public ConversionEvents {
+ public:
+  void fileStarting(const QString& inputPath) override {
+    platform::printLine(QStringLiteral("Processing: ") + inputPath);
+  }
+  void fileFinished(const ConversionJob& job, bool saved) override {
+    platform::printLine(QStringLiteral("Saving As: ") + job.outputPath);
+    platform::printLine(saved ? QStringLiteral("OK") : QStringLiteral("Not OK"));
+  }
+};
+
+// Drops the run's watermark font when the run ends, before the font support it needs goes.
+class RunFontScope {
+ public:
+  explicit RunFontScope(ConversionJob& job) : job_(job) {}
+  ~RunFontScope() { job_.watermarkFont.reset(); }
+  RunFontScope(const RunFontScope&) = delete;
+  RunFontScope& operator=(const RunFontScope&) = delete;
+
+ private:
+  ConversionJob& job_;
 };
 
 // Checks the output folder and makes it absolute, with a trailing separator.
@@ -238,6 +266,7 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
                                QLatin1Char('!'));
       break;
     case ConversionFailure::CannotSave:
+    case ConversionFailure::NameRefused:
       platform::printErrorLine(message("Unable to save file", job.outputPath));
       break;
     case ConversionFailure::None:
@@ -245,7 +274,128 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
   }
 }
 
+// The checks of a batch: the options once, without an input file; the output folder only when
+// one is given.
+ConsoleCheck checkBatch(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out) {
+  ConsoleCheck check = ConsoleCheck::Passed;
+  if (!r.job.outputFolder.isEmpty()) check = normaliseOutputFolder(r.job, out);
+  if (check == ConsoleCheck::Passed) check = checkOutputFormat(r.settings, r.job, out);
+  if (check == ConsoleCheck::Passed) check = checkTransforms(r.settings, out);
+  if (check == ConsoleCheck::Passed) check = checkAdjustments(r.settings, out);
+  if (check != ConsoleCheck::Passed) return check;
+  describeFrame(r.settings, out);
+  check = checkWatermark(r.settings, r.job, fonts, out);
+  if (check != ConsoleCheck::Passed) return check;
+  describeNaming(r.settings, out);
+  return ConsoleCheck::Passed;
+}
+
+QString failureReason(const BatchFileReport& report) {
+  switch (report.result.failure) {
+    case ConversionFailure::CannotOpen:
+      return QStringLiteral("cannot read it as a JPEG image");
+    case ConversionFailure::TooLarge:
+      return QStringLiteral("the image has too many pixels");
+    case ConversionFailure::StepFailed:
+      return QStringLiteral("a step of the conversion failed");
+    case ConversionFailure::CannotSave:
+      return QStringLiteral("cannot save ") + report.result.outputPath;
+    case ConversionFailure::NameRefused:
+      return QStringLiteral("its output name is already taken by ") + report.takenBy;
+    case ConversionFailure::None:
+      break;
+  }
+  return QStringLiteral("not converted");
+}
+
+// One line per settled file, and the progress line on a terminal.
+class BatchLines : public BatchEvents {
+ public:
+  BatchLines(bool quiet, int total) : quiet_(quiet), total_(total), progress_(platform::errorIsTerminal()) {
+    clock_.start();
+  }
+  ~BatchLines() override {
+    if (progress_) platform::showProgress(QString());
+  }
+  BatchLines(const BatchLines&) = delete;
+  BatchLines& operator=(const BatchLines&) = delete;
+
+  void fileSettled(const BatchFileReport& report) override {
+    ++done_;
+    if (progress_) platform::showProgress(QString());
+    if (report.result.decodeWarning)
+      platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
+                               report.inputPath);
+    if (report.result.saved) {
+      if (!quiet_) platform::printLine(QStringLiteral("OK ") + report.inputPath + QStringLiteral(" -> ") +
+                                       report.result.outputPath);
+    } else {
+      const QString line = QStringLiteral("FAILED ") + report.inputPath + QStringLiteral(": ") + failureReason(report);
+      if (quiet_) platform::printErrorLine(line);
+      else platform::printLine(line);
+    }
+    if (progress_) {
+      const qint64 seconds = clock_.elapsed() / 1000;
+      platform::showProgress(QStringLiteral("%1 of %2 files, %3:%4").arg(done_).arg(total_)
+                                 .arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    }
+  }
+
+ private:
+  bool quiet_;
+  int total_;
+  bool progress_;
+  int done_ = 0;
+  QElapsedTimer clock_;
+};
+
 }  // namespace
+
+BatchRunStatus consoleBatchRun(ConsoleRecords& r) {
+  const RunPrinter out(r.state.quiet, r.job.consoleOutputMode == QLatin1String("DEBUG"));
+  auto text = [&](const char* group, const char* key) {
+    return r.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
+  };
+  FontSupport fonts;  // declared before the font it serves, so it outlives it
+  const RunFontScope runFont(r.job);
+
+  out.status(text("General", "Preparing"));
+  const ConsoleCheck check = checkBatch(r, fonts, out);
+  if (check != ConsoleCheck::Passed) {
+    platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    return BatchRunStatus::NotAll;
+  }
+  prepareConversionRun(r.settings, r.job);
+
+  const std::vector<BatchInput> inputs =
+      collectBatchInputs(r.state.batchPaths, r.state.recursive, r.job.outputFolder, r.settings.advanced.keepSubfolders != 0);
+  const int total = static_cast<int>(inputs.size());
+  if (total == 0) {
+    platform::printLine(text("Msg", "Conversion is not complete"));
+    platform::printLine(text("Msg", "Empty input files"));
+    return BatchRunStatus::NotAll;
+  }
+
+  out.status(text("General", "Converting"));
+  platform::catchInterrupts();
+  BatchOptions options;
+  options.jobs = r.state.jobs > 0 ? r.state.jobs : defaultJobCount();
+  options.stopAsked = [] { return platform::interruptRequested(); };
+  BatchSummary summary;
+  {
+    BatchLines lines(r.state.quiet, total);
+    summary = runBatch(r.settings, runPreparationOf(r.job), inputs, options, &lines);
+  }
+
+  if (summary.converted > 0) {
+    out.status(text("Msg", "Conversion complete"));
+    out.status(fillPlaceholders(text("Msg", "Files converted"), number(summary.converted), number(total),
+                                QString(), QString()));
+  } else {
+    platform::printLine(text("Msg", "Conversion is not complete"));
+  }
+  return summary.converted == total ? BatchRunStatus::AllConverted : BatchRunStatus::NotAll;
+}
 
 QString consoleCheckLine(ConsoleCheck check, const QString& extension) {
   switch (check) {
@@ -321,14 +471,14 @@ bool consoleRun(ConsoleRecords& r) {
   auto text = [&](const char* group, const char* key) {
     return r.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
   };
-  FontSupport fonts;  // declared before the font it serves, so it outlives it
+  FontSupport fonts;           // declared before the font it serves, so it outlives it
+  const RunFontScope runFont(r.job);
 
   out.status(text("General", "Preparing"));
   out.debugLine(QStringLiteral("Input: ") + r.state.inputPath);
   const ConsoleCheck check = checkRun(r, fonts, out);
   if (check != ConsoleCheck::Passed) {
     platform::printLine(consoleCheckLine(check, r.job.outputExtension));
-    r.job.watermarkFont.reset();
     return false;
   }
 
@@ -344,14 +494,15 @@ bool consoleRun(ConsoleRecords& r) {
   if (imported == 0) {
     platform::printLine(text("Msg", "Conversion is not complete"));
     platform::printLine(text("Msg", "Empty input files"));
-    r.job.watermarkFont.reset();
     return false;
   }
 
   out.status(text("General", "Converting"));
   int32_t converted = 0;
   {
+    DebugSteps steps;
     ConversionWorker worker(r.settings, r.job, r.queue);
+    if (out.debug()) worker.setEvents(&steps);
     worker.start();
     worker.wait();
     converted = worker.convertedCount();
@@ -365,6 +516,5 @@ bool consoleRun(ConsoleRecords& r) {
   } else {
     platform::printLine(text("Msg", "Conversion is not complete"));
   }
-  r.job.watermarkFont.reset();
   return converted > 0;
 }

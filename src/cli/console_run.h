@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/parameters.h"
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
 #include "settings/settings.h"
@@ -52,3 +52,14 @@ QStringList formatDebugLines(const QString& extension, const Settings& settings)
 // Converts the input file of `records.state`, printing the status, debug, error and result
 // lines. True when the file was converted.
 bool consoleRun(ConsoleRecords& records);
+
+enum class BatchRunStatus {
+  AllConverted,  // every file was converted
+  NotAll,        // a check failed, a file failed, or the run was stopped
+};
+
+// Converts every batch path of `records.state` (files, and folders' JPEG files) with the
+// options, checked once, printing "OK INPUT -> OUTPUT" or "FAILED INPUT: REASON" per file and
+// the counts at the end; a progress line on standard error when it is a terminal. Ctrl+C starts
+// no further file.
+BatchRunStatus consoleBatchRun(ConsoleRecords& records);

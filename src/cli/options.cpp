@@ -104,6 +104,25 @@ constexpr OptionSpec kOptions[] = {
               "Waits for a key on a terminal; without a terminal, for one byte or the end of standard "
               "input."),
 
+    // Batch conversion.
+    explained(control({"--BATCH"}, R::Batch, K::None, "", "Convert every PATH given, files and folders"),
+              "quillet --batch [options] PATH... converts every JPEG file named and every JPEG file of "
+              "every folder named (in name order), with the same options for all; -i FILE adds a file. "
+              "Without -o each output goes beside its input. Prints OK INPUT -> OUTPUT or FAILED INPUT: "
+              "REASON per file, then the counts. Outputs are named as one run after the other in input "
+              "order would name them (%n% counts the saved files); a name an earlier file of the run "
+              "already has fails the later file, nothing is overwritten within the run. Exit status 0 "
+              "when every file converted, 1 when any failed, 2 for a command-line error. Ctrl+C starts "
+              "no further file and lets those in work finish. A batch neither takes nor respects the "
+              "single-instance lock, so several batches may run at once."),
+    explained(control({"--JOBS"}, R::Jobs, K::Integer, "NUM", "Conversions at once in a batch"),
+              "The default is the number of cores. Each output is the same, byte for byte, whatever "
+              "the number; memory grows with it, not with the number of files."),
+    explained(control({"--RECURSIVE"}, R::Recursive, K::None, "", "Take the subfolders of batch folders too"),
+              "With Keep Subfolders on (the default; --no-subfolders turns it off) the outputs keep "
+              "the folder structure below the folder named under the output folder; missing folders "
+              "are created."),
+
     // Input load options (stored; JPEG input uses none of them).
     keyword("--DDS-LOAD-AS", 0, "Input/DDS Load As", "Set DDS load mode"),
     keyword("--GIF-FRAME-LOADING", 2, "Input/GIF Frame Loading", "Set GIF frame loading"),

@@ -28,6 +28,10 @@ enum class OptionRole : uint8_t {
   Debug,
   Quiet,
   Pause,
+  // Batch conversion.
+  Batch,      // converts every path given
+  Jobs,       // conversions at once
+  Recursive,  // folders' subfolders too
   // Switches that count only as the first parameter.
   Help,
   Version,

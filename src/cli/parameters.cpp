@@ -68,7 +68,11 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
   for (int position = 0; position < parameters.size(); ++position) {
     const QString name = optionName(parameters, position);
     const OptionSpec* option = name.isEmpty() ? nullptr : findOption(name, false);
-    if (option == nullptr) continue;
+    if (option == nullptr) {
+      const QString text = parameter(parameters, position);
+      if (name.isEmpty() && !text.isEmpty()) state.batchPaths.append(text);
+      continue;
+    }
 
     if (option->role == OptionRole::Input) job.consoleMode = 1;  // before the value is examined
 
@@ -84,6 +88,7 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
         break;
       case OptionRole::Input:
         state.inputPath = value;
+        state.batchPaths.append(value);
         break;
       case OptionRole::Output:
         job.outputFolder = value;
@@ -105,6 +110,20 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
         break;
       case OptionRole::Pause:
         state.pause = true;
+        break;
+      case OptionRole::Batch:
+        state.batch = true;
+        job.consoleMode = 1;
+        break;
+      case OptionRole::Jobs:
+        state.jobs = parseOptionInteger(value);
+        if (state.jobs < 1) {
+          state.error = ScanError::InvalidJobs;
+          return;
+        }
+        break;
+      case OptionRole::Recursive:
+        state.recursive = true;
         break;
       case OptionRole::Help:
       case OptionRole::Version:

@@ -5,6 +5,8 @@
 #include "convert/conversion_job.h"
 #include "settings/settings.h"
 
+#include <QStringList>
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,7 @@ enum class ScanError {
   None,
   IncorrectParameterCount,  // a missing, empty or dash-prefixed value
   InvalidProfile,           // "--profile=FILE" names a file that cannot be read
+  InvalidJobs,              // "--jobs=N" with N below 1
 };
 
 struct ConsoleState {
@@ -19,6 +22,11 @@ struct ConsoleState {
   bool quiet = false;
   bool pause = false;
   ScanError error = ScanError::None;  // the first error; the scan stops there
+  // Batch conversion.
+  bool batch = false;
+  int jobs = 0;  // 0: the number of cores
+  bool recursive = false;
+  QStringList batchPaths;  // -i values and the parameters that are no option, in order
 };
 
 // The option name of a parameter, upper-cased: for "--NAME=VALUE" the text before the first

@@ -17,6 +17,7 @@ enum class ConversionFailure {
   TooLarge,    // more pixels than the decoder is allowed to reserve
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
+  NameRefused, // the output name was refused (an earlier file of the run has it)
 };
 
 // Largest image, in pixels, that the pipeline decodes or creates by resizing.

@@ -1,5 +1,5 @@
 // Conversion state reset and the FileQueue.
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/format_tables.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -1,11 +1,13 @@
 #include "convert/output_file.h"
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 #include <QFile>
 
-bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write) {
+bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write,
+                    const std::function<QString()>& finalTarget) {
   const QString temporary =
       platform::createUniqueFile(platform::folderOf(target), QStringLiteral(".quillet-"));
   if (temporary.isEmpty()) return false;
@@ -16,7 +18,25 @@ bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& wri
     written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
   }
-  if (written && platform::replaceFile(temporary, target)) return true;
+  if (written) {
+    const QString name = finalTarget ? finalTarget() : target;
+    if (!name.isEmpty() && platform::replaceFile(temporary, name)) return true;
+  }
   platform::removeFile(temporary);
   return false;
+}
+
+void applyFileDate(const Settings& settings, const QString& inputPath, const QString& outputPath) {
+  switch (settings.advanced.fileTimestamp) {
+    case 1: {
+      int64_t original = 0;
+      if (platform::modificationTime(inputPath, &original)) platform::setModificationTime(outputPath, original);
+      break;
+    }
+    case 2:
+      platform::setModificationTime(outputPath, platform::localToUtc(settings.advanced.customTimestamp));
+      break;
+    default:
+      break;
+  }
 }

@@ -1,5 +1,5 @@
 // The recent output folders history and what the output folder combo shows of it.
-#include "convert/batch.h"
+#include "convert/output_folders.h"
 
 namespace {
 const QChar kSeparator = QLatin1Char('\t');

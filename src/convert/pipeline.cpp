@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -56,8 +57,10 @@ bool saveBitmap(FIBITMAP* bitmap, const ConversionJob& job, FILE* file) {
                                 static_cast<fi_handle>(file), job.saveFlags) != FALSE;
 }
 
-// The whole chain on a decoded bitmap, then the save.
-bool convertByChain(const Settings& settings, ConversionJob& job) {
+// The whole chain on a decoded bitmap, then the save. `job` is the file's own record; `named`
+// says whether the output was named, `refused` whether the namer refused the name.
+bool convertByChain(const Settings& settings, ConversionJob& job, const OutputNamer& namer, bool& named,
+                    bool& refused) {
   ensureFreeImage();
   BitmapPtr bitmap = loadInput(job);
   const int loadedWidth = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
@@ -89,45 +92,137 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
   job.resultWidth = resultWidth;
   job.resultHeight = resultHeight;
   job.outputPath = expandMask(settings, job);
+  named = true;
 
   if (!bitmap) {
     job.lastFailure = ConversionFailure::StepFailed;
     return false;
   }
-  const bool saved =
-      writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
+  std::function<QString()> finalName;
+  if (namer) {
+    finalName = [&] {
+      const QString path = namer(job);
+      if (path.isEmpty()) refused = true;
+      else job.outputPath = path;
+      return path;
+    };
+  }
+  const bool saved = writeReplacing(
+      job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); }, finalName);
   if (!saved) {
-    job.lastFailure = ConversionFailure::CannotSave;
+    job.lastFailure = refused ? ConversionFailure::NameRefused : ConversionFailure::CannotSave;
     return false;
   }
   return true;
 }
 
+// A font of its own for one conversion: copies of a QFont share their private data, whose font
+// engine cache is filled while drawing, so two threads must not draw with copies of one font.
+QFont ownFont(const QFont& font) {
+  QFont copy = font;
+  copy.setKerning(!font.kerning());  // a changed value gives the copy its own private data
+  copy.setKerning(font.kerning());
+  return copy;
+}
+
+// The file's own record: the run's values and the file's, nothing shared.
+ConversionJob fileRecord(const RunPreparation& run, const FileToConvert& file) {
+  ConversionJob work;
+  work.programFolder = file.programFolder;
+  work.inputPath = file.inputPath;
+  work.outputFolder = file.outputFolder;
+  work.relativeSubfolder = file.relativeSubfolder;
+  work.counter = file.counter;
+  work.randomValue = file.randomValue;
+  work.outputFormatId = run.outputFormatId;
+  work.outputExtension = run.outputExtension;
+  work.outputBpp = run.outputBpp;
+  work.saveFlags = run.saveFlags;
+  work.automaticDepth = run.automaticDepth;
+  if (run.watermarkFont) work.watermarkFont = ownFont(*run.watermarkFont);
+  work.pixelLimit = run.pixelLimit;
+  work.clock = run.clock;
+  return work;
+}
+
 }  // namespace
+
+ConversionResult convertOne(const Settings& settings, const RunPreparation& run, const FileToConvert& file,
+                            ConversionRoad road, const OutputNamer& namer) {
+  ConversionJob work = fileRecord(run, file);
+  ConversionResult result;
+  result.outputBpp = work.outputBpp;
+
+  // One header read decides everything that comes before decoding: an oversized image is
+  // refused before any pixel memory is reserved, and the road is chosen.
+  const uint64_t maxPixels = work.pixelLimit > 0 ? static_cast<uint64_t>(work.pixelLimit) : 0;
+  const JpegProbe probe = probeJpeg(QFile::encodeName(work.inputPath).toStdString(), maxPixels);
+  if (probe.status != JpegStatus::Ok) {
+    result.failure =
+        probe.status == JpegStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
+    return result;
+  }
+  if (road == ConversionRoad::Automatic && canStreamConversion(settings, work, probe.header)) {
+    ConversionResult streamed;
+    streamed.outputBpp = work.outputBpp;
+    const StreamOutcome outcome = streamConversion(settings, work, probe.header, maxPixels, namer, streamed);
+    if (outcome != StreamOutcome::NotStreamable) {
+      streamed.streamed = true;
+      return streamed;
+    }
+  }
+  bool named = false;
+  bool refused = false;
+  result.saved = convertByChain(settings, work, namer, named, refused);
+  result.failure = work.lastFailure;
+  result.named = named;
+  if (named) {
+    result.outputPath = work.outputPath;
+    result.resultWidth = work.resultWidth;
+    result.resultHeight = work.resultHeight;
+  }
+  result.inputBpp = work.inputBpp;
+  result.outputBpp = work.outputBpp;
+  result.decodeWarning = work.lastDecodeWarning;
+  return result;
+}
+
+RunPreparation runPreparationOf(const ConversionJob& job) {
+  RunPreparation run;
+  run.outputFormatId = job.outputFormatId;
+  run.outputExtension = job.outputExtension;
+  run.outputBpp = job.outputBpp;
+  run.saveFlags = job.saveFlags;
+  run.automaticDepth = job.automaticDepth;
+  run.watermarkFont = job.watermarkFont;
+  run.pixelLimit = job.pixelLimit;
+  run.clock = job.clock;
+  return run;
+}
+
+FileToConvert fileOf(const ConversionJob& job) {
+  return {job.inputPath, job.outputFolder, job.relativeSubfolder, job.counter, job.randomValue, job.programFolder};
+}
+
+void storeResult(const ConversionResult& result, ConversionJob& job) {
+  job.inputBpp = result.inputBpp;
+  job.outputBpp = result.outputBpp;
+  if (result.named) {
+    job.outputPath = result.outputPath;
+    job.resultWidth = result.resultWidth;
+    job.resultHeight = result.resultHeight;
+  }
+  job.lastFailure = result.failure;
+  job.lastDecodeWarning = result.decodeWarning;
+  job.lastStreamed = result.streamed;
+}
 
 bool convertFile(const Settings& settings, ConversionJob& job) {
   return convertFileBy(ConversionRoad::Automatic, settings, job);
 }
 
 bool convertFileBy(ConversionRoad road, const Settings& settings, ConversionJob& job) {
-  job.lastFailure = ConversionFailure::None;
-  job.lastDecodeWarning = false;
-  job.lastStreamed = false;
-
-  // One header read decides everything that comes before decoding: an oversized image is
-  // refused before any pixel memory is reserved, and the road is chosen.
-  const uint64_t maxPixels = job.pixelLimit > 0 ? static_cast<uint64_t>(job.pixelLimit) : 0;
-  const JpegProbe probe = probeJpeg(QFile::encodeName(job.inputPath).toStdString(), maxPixels);
-  if (probe.status != JpegStatus::Ok) {
-    job.inputBpp = 0;
-    job.lastFailure =
-        probe.status == JpegStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
-    return false;
-  }
-  if (road == ConversionRoad::Automatic && canStreamConversion(settings, job, probe.header)) {
-    const StreamOutcome outcome = streamConversion(settings, job, probe.header, maxPixels);
-    job.lastStreamed = outcome != StreamOutcome::NotStreamable;
-    if (job.lastStreamed) return outcome == StreamOutcome::Saved;
-  }
-  return convertByChain(settings, job);
+  const ConversionResult result = convertOne(settings, runPreparationOf(job), fileOf(job), road);
+  storeResult(result, job);
+  return result.saved;
 }

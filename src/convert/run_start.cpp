@@ -1,5 +1,6 @@
 // Run preparation shared by both front ends, and the graphical start's checks.
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/run_start.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "platform/files.h"

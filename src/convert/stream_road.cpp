@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -58,48 +59,60 @@ bool canStreamConversion(const Settings& settings, const ConversionJob& job, con
   return target == 96;
 }
 
-StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, const JpegHeader& header,
-                               uint64_t maxPixels) {
-  // What a failed load leaves as it was in the general road.
-  const int32_t previousInputBpp = job.inputBpp;
-  const int32_t previousOutputBpp = job.outputBpp;
-  const int32_t previousWidth = job.resultWidth;
-  const int32_t previousHeight = job.resultHeight;
-  const QString previousPath = job.outputPath;
+StreamOutcome streamConversion(const Settings& settings, const ConversionJob& file, const JpegHeader& header,
+                               uint64_t maxPixels, const OutputNamer& namer, ConversionResult& result) {
+  // The file's record as this road names it.
+  ConversionJob named = file;
+  named.inputBpp = 8 * header.components;
+  if (named.automaticDepth != 0) named.outputBpp = autoDepth(named.outputExtension, named.inputBpp);
+  named.resultWidth = header.width;
+  named.resultHeight = header.height;
+  named.outputPath = expandMask(settings, named);
 
-  job.inputBpp = 8 * header.components;
-  if (job.automaticDepth != 0) job.outputBpp = autoDepth(job.outputExtension, job.inputBpp);
-  job.resultWidth = header.width;
-  job.resultHeight = header.height;
-  job.outputPath = expandMask(settings, job);
-
-  const std::string input = QFile::encodeName(job.inputPath).toStdString();
+  const std::string input = QFile::encodeName(named.inputPath).toStdString();
   const StreamOptions options{.maxPixels = maxPixels};
-  StreamResult result;
+  StreamResult stream;
   bool ran = false;
-  const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
-    RadianceWriter writer(file);
-    result = streamJpegToRadiance(input, writer, options);
-    ran = true;
-    return result.status == StreamStatus::Ok;
-  });
+  bool refused = false;
+  std::function<QString()> finalName;
+  if (namer) {
+    finalName = [&] {
+      const QString path = namer(named);
+      if (path.isEmpty()) refused = true;
+      else named.outputPath = path;
+      return path;
+    };
+  }
+  const bool saved = writeReplacing(
+      named.outputPath,
+      [&](FILE* output) {
+        RadianceWriter writer(output);
+        stream = streamJpegToRadiance(input, writer, options);
+        ran = true;
+        return stream.status == StreamStatus::Ok;
+      },
+      finalName);
   // The output failed before the input was read to its end: decode the rest for the verdict.
-  if (!saved && (!ran || result.status == StreamStatus::WriteFailed)) result = decodeWhole(input, maxPixels);
-  if (result.status == StreamStatus::Ok) {
-    job.lastDecodeWarning = result.warnings > 0;
+  if (!saved && (!ran || stream.status == StreamStatus::WriteFailed)) stream = decodeWhole(input, maxPixels);
+  if (stream.status == StreamStatus::NotStreamable) return StreamOutcome::NotStreamable;
+  if (stream.status == StreamStatus::Ok) {
+    result.named = true;
+    result.outputPath = named.outputPath;
+    result.resultWidth = named.resultWidth;
+    result.resultHeight = named.resultHeight;
+    result.inputBpp = named.inputBpp;
+    result.outputBpp = named.outputBpp;
+    result.decodeWarning = stream.warnings > 0;
+    result.saved = saved;
     if (saved) return StreamOutcome::Saved;
-    job.lastFailure = ConversionFailure::CannotSave;
+    result.failure = refused ? ConversionFailure::NameRefused : ConversionFailure::CannotSave;
     return StreamOutcome::Failed;
   }
-  job.inputBpp = previousInputBpp;
-  job.outputBpp = previousOutputBpp;
-  job.resultWidth = previousWidth;
-  job.resultHeight = previousHeight;
-  job.outputPath = previousPath;
-  if (result.status == StreamStatus::NotStreamable) return StreamOutcome::NotStreamable;
-  job.inputBpp = 0;
-  job.lastDecodeWarning = false;
-  job.lastFailure =
-      result.status == StreamStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
+  // A file that cannot be read leaves the output unnamed, as in the general road.
+  result.inputBpp = 0;
+  result.outputBpp = file.outputBpp;
+  result.decodeWarning = false;
+  result.failure =
+      stream.status == StreamStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
   return StreamOutcome::Failed;
 }

@@ -1,9 +1,10 @@
 // The streaming road of a conversion: a JPEG that no step of the chain changes goes to a
 // Radiance file row by row, in memory that does not grow with the image height, giving the
-// file and the job fields of the general road.
+// file and the result of the general road.
 #pragma once
 
 #include "convert/conversion_job.h"
+#include "convert/pipeline.h"
 #include "hdr/jpeg_rows.h"
 #include "settings/settings.h"
 
@@ -19,11 +20,12 @@ bool canStreamConversion(const Settings& settings, const ConversionJob& job, con
 
 enum class StreamOutcome {
   Saved,
-  Failed,         // job.lastFailure says why
-  NotStreamable,  // the file changed since its header was read; the job is as it was
+  Failed,         // result.failure says why
+  NotStreamable,  // the file changed since its header was read; the result is untouched
 };
 
-// Converts job.inputPath, whose header is `header`, by the streaming road, through a temporary
-// file renamed over the target. Images above `maxPixels` are refused.
-StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, const JpegHeader& header,
-                               uint64_t maxPixels);
+// Converts file.inputPath (the file's own record), whose header is `header`, by the streaming
+// road, through a temporary file renamed over the target (the name `namer` decides, when given).
+// Images above `maxPixels` are refused. Fills `result` unless the file is not streamable.
+StreamOutcome streamConversion(const Settings& settings, const ConversionJob& file, const JpegHeader& header,
+                               uint64_t maxPixels, const OutputNamer& namer, ConversionResult& result);

@@ -1,26 +1,17 @@
-#include "convert/batch.h"
+#include "convert/worker.h"
+
 #include "convert/pipeline.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "convert/output_file.h"
 
 namespace {
 
-// Gives the saved output the date `Advanced/File Timestamp` asks for; a failure is ignored.
-void applyFileDate(const Settings& settings, const ConversionJob& job) {
-  switch (settings.advanced.fileTimestamp) {
-    case 1: {
-      int64_t original = 0;
-      if (platform::modificationTime(job.inputPath, &original)) {
-        platform::setModificationTime(job.outputPath, original);
-      }
-      break;
-    }
-    case 2:
-      platform::setModificationTime(job.outputPath, platform::localToUtc(settings.advanced.customTimestamp));
-      break;
-    default:
-      break;
+// Runs one conversion; anything thrown fails the file instead of ending the program.
+bool convertGuarded(const ConvertFunction& convert, const Settings& settings, ConversionJob& job) {
+  try {
+    return convert(settings, job);
+  } catch (...) {
+    job.lastFailure = ConversionFailure::StepFailed;
+    return false;
   }
 }
 
@@ -100,7 +91,6 @@ bool ConversionWorker::mayStartNextFile() {
 }
 
 void ConversionWorker::run() {
-  const bool debug = job_.consoleMode != 0 && job_.consoleOutputMode == QLatin1String("DEBUG");
   int32_t processed = 0;
   int32_t converted = 0;
   for (const auto& [path, entry] : queue_) {
@@ -113,17 +103,14 @@ void ConversionWorker::run() {
       status_.processedCount = processed;
       status_.currentFile = path;
     }
-    if (debug) platform::printLine(QStringLiteral("Processing: ") + path);
-    const bool ok = convert_(settings_, job_);
-    if (debug) {
-      platform::printLine(QStringLiteral("Saving As: ") + job_.outputPath);
-      platform::printLine(ok ? QStringLiteral("OK") : QStringLiteral("Not OK"));
-    }
+    if (events_ != nullptr) events_->fileStarting(path);
+    const bool ok = convertGuarded(convert_, settings_, job_);
+    if (events_ != nullptr) events_->fileFinished(job_, ok);
     if (ok) {
       ++converted;
       job_.randomValue = drawRandomValue();
       ++job_.counter;
-      applyFileDate(settings_, job_);
+      applyFileDate(settings_, job_.inputPath, job_.outputPath);
     }
   }
   {

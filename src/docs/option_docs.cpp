@@ -34,6 +34,14 @@ constexpr SectionText kSections[] = {
      "program when it is done."},
     {"main", "Main options", "What to convert, where to, and a profile file to read settings from."},
     {"console", "Console switches", "What the console prints, and a pause at the end."},
+    {"batch", "Batch conversion",
+     "Many files in one run, on every core. Examples: quillet --batch -o out photos/ extra.jpg "
+     "converts the JPEG files of photos/ and extra.jpg into out/; quillet --batch --recursive "
+     "--jobs=4 -o out photos/ also takes the subfolders of photos/ and keeps them under out/. Past "
+     "one machine, run one batch process per host, for example with GNU parallel over a shared "
+     "folder: parallel -S host1,host2 -j1 -n 50 quillet --batch -q -o /shared/out ::: "
+     "/shared/photos/*.jpg (each host converts 50 files at a time on all its cores; use a mask "
+     "without %n%, whose count restarts in every batch)."},
     {"Input", "Input load options",
      "Load settings of other input formats. They are accepted and stored, but a JPEG conversion uses "
      "none of them."},
@@ -89,6 +97,10 @@ QString sectionKey(const OptionSpec& option) {
     case R::Quiet:
     case R::Pause:
       return QStringLiteral("console");
+    case R::Batch:
+    case R::Jobs:
+    case R::Recursive:
+      return QStringLiteral("batch");
     case R::Setting:
       break;
   }

@@ -1,11 +1,41 @@
 #include "platform/console.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+
+void noteInterrupt(int) { interrupted = true; }
+
+}  // namespace
+
 namespace platform {
+
+bool errorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+void showProgress(const QString& text) {
+  // Carriage return, the text, then erase to the end of the line.
+  const QByteArray bytes = "\r" + text.toUtf8() + "\033[K";
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+void catchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = noteInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool interruptRequested() { return interrupted; }
 
 void printLine(const QString& line) {
   const QByteArray bytes = line.toUtf8();

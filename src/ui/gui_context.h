@@ -2,7 +2,9 @@
 // windows hold this by reference.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/pipeline.h"
+#include "convert/run_start.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
 #include "settings/settings.h"

@@ -1,6 +1,7 @@
 #include "ui/input_output.h"
 
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/output_folders.h"
 #include "convert/format_tables.h"
 #include "i18n/string_table.h"
 #include "platform/files.h"

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "convert/output_folders.h"
 #include "convert/format_tables.h"
 #include "i18n/product.h"
 #include "i18n/string_table.h"

@@ -2,7 +2,7 @@
 // work, lets the user break the run, and reports the end.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/worker.h"
 
 #include <QDialog>
 

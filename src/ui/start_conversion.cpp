@@ -1,5 +1,7 @@
 #include "ui/start_conversion.h"
 
+#include "convert/output_folders.h"
+
 #include "i18n/string_table.h"
 #include "settings/format_lists.h"
 #include "ui/main_window.h"

@@ -2,7 +2,7 @@
 // progress dialog.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/run_start.h"
 
 #include <QString>
 

@@ -1,4 +1,8 @@
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/output_folders.h"
+#include "convert/pipeline.h"
+#include "convert/run_start.h"
+#include "convert/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "test_support.h"
@@ -326,9 +330,17 @@ TEST_F(Batch, WorkerConvertsAndPrintsDebugLines) {
   job_.counter = 1;
 
   ASSERT_TRUE(addInputFile(missing, job_, queue_).queued);
-  testing::internal::CaptureStdout();
+  // The worker reports its steps; the console prints them as these lines.
+  struct StepLines : ConversionEvents {
+    QString text;
+    void fileStarting(const QString& path) override { text += QStringLiteral("Processing: ") + path + QLatin1Char('\n'); }
+    void fileFinished(const ConversionJob& job, bool saved) override {
+      text += QStringLiteral("Saving As: ") + job.outputPath + (saved ? QStringLiteral("\nOK\n") : QStringLiteral("\nNot OK\n"));
+    }
+  } steps;
   {
     ConversionWorker worker(settings_, job_, queue_);
+    worker.setEvents(&steps);
     worker.start();
     worker.wait();
     EXPECT_EQ(worker.convertedCount(), 0);
@@ -341,13 +353,14 @@ TEST_F(Batch, WorkerConvertsAndPrintsDebugLines) {
   ASSERT_TRUE(addInputFile(cheetahPath(), job_, queue_).queued);
   {
     ConversionWorker worker(settings_, job_, queue_);
+    worker.setEvents(&steps);
     worker.start();
     worker.wait();
     EXPECT_FALSE(worker.isRunning());
     EXPECT_EQ(worker.convertedCount(), 1);
   }
   const QString output = folder() + QStringLiteral("cheetah_1024x768.hdr");
-  EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()),
+  EXPECT_EQ(steps.text,
             QStringLiteral("Processing: ") + missing +
                 QStringLiteral("\nSaving As: /earlier/output.hdr\nNot OK\n") +
                 QStringLiteral("Processing: ") + cheetahPath() + QStringLiteral("\nSaving As: ") + output +

@@ -1,5 +1,5 @@
 #include "convert/format_tables.h"
-#include "convert/batch.h"
+#include "convert/run_start.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

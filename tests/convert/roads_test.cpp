@@ -1,7 +1,8 @@
 // The two roads of a conversion. A plain JPEG to Radiance conversion streams row by row; it must
 // give the file and the job fields that decoding the whole image and running the chain give,
 // and both must give the bytes of FreeImage's float image saved by FreeImage.
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/worker.h"
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "convert/stream_road.h"

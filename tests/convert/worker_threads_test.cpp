@@ -1,7 +1,8 @@
 // The worker and a caller that polls it as the progress dialog does, with real conversions: a
 // whole run, a stop request and a break question (hold, then No or Yes). Run under
 // ThreadSanitizer by scripts/tsan; in other builds they check the progress protocol.
-#include "convert/batch.h"
+#include "convert/file_queue.h"
+#include "convert/worker.h"
 #include "convert/pipeline.h"
 #include "test_support.h"
 

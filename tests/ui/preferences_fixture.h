@@ -2,7 +2,7 @@
 // temporary config.ini, and field-by-field comparison of Settings.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "fakes.h"
 #include "i18n/string_table.h"

@@ -1,6 +1,6 @@
 // Writes a PNG of every Preferences page (and of each watermark panel) into the folder given,
 // for checking the layout by eye: xvfb-run -a preferences_screenshots <folder>
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
 #include "settings/defaults.h"

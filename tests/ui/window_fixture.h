@@ -1,7 +1,7 @@
 // A main window on fresh default settings with fake dialogs, plus helpers to drive a conversion.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
 #include "fakes.h"
 #include "i18n/string_table.h"
