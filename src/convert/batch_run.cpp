@@ -35,8 +35,12 @@ class Sequencer {
 
   // The next file to start, or -1 when none is left or a stop was asked.
   int take(const std::function<bool()>& stopAsked) {
+    // Asked outside the lock: the question may wait (a caller holding the run), and the files
+    // in work must still settle meanwhile.
+    const bool stop = stopAsked && stopAsked();
     const std::lock_guard lock(mutex_);
-    if (nextToStart_ >= count_ || (stopAsked && stopAsked())) return -1;
+    if (stop) stopped_ = true;
+    if (stopped_ || nextToStart_ >= count_) return -1;
     return nextToStart_++;
   }
 
@@ -80,6 +84,7 @@ class Sequencer {
   std::mutex mutex_;
   std::condition_variable turnChanged_;
   const int count_;
+  bool stopped_ = false;
   int nextToStart_ = 0;
   int nextToSettle_ = 0;
   int32_t counter_;
@@ -100,6 +105,7 @@ BatchSummary runBatch(const Settings& settings, const RunPreparation& run, const
 
   auto convertOneInput = [&](int index) {
     const BatchInput& input = inputs[static_cast<size_t>(index)];
+    if (events != nullptr) events->fileStarting(index, input.inputPath);
     // Until its turn, a file assumes that every earlier file is saved; its name is decided only
     // at its turn, from the real counter.
     FileToConvert file{input.inputPath,    input.outputFolder, input.relativeSubfolder,

@@ -28,6 +28,8 @@ struct BatchFileReport {
 class BatchEvents {
  public:
   virtual ~BatchEvents() = default;
+  // A file starts (from the batch's threads, in input order, maybe at the same time as a settle).
+  virtual void fileStarting(int /*index*/, const QString& /*inputPath*/) {}
   // A file is settled (saved or failed). Called in input order, one call at a time, from the
   // batch's threads.
   virtual void fileSettled(const BatchFileReport& report) = 0;

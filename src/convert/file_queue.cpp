@@ -46,3 +46,34 @@ void queueInputForStart(const QString& inputText, FileQueue& queue) {
   const QString path = inputText.trimmed();
   if (platform::fileSize(path) != 0 && isAcceptedInputPath(path)) queue[path] = FileQueueEntry{1, QString()};
 }
+
+QString inputListText(const QStringList& paths) {
+  if (paths.size() == 1) return paths.first();
+  QStringList quoted;
+  for (const QString& path : paths) quoted << QLatin1Char('"') + path + QLatin1Char('"');
+  return quoted.join(QLatin1Char(' '));
+}
+
+QStringList inputListPaths(const QString& inputText) {
+  const QString text = inputText.trimmed();
+  if (!text.startsWith(QLatin1Char('"'))) return text.isEmpty() ? QStringList() : QStringList{text};
+  QStringList paths;
+  qsizetype position = 0;
+  while (position < text.size()) {
+    const qsizetype open = text.indexOf(QLatin1Char('"'), position);
+    if (open < 0) break;
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) break;
+    const QString path = text.mid(open + 1, close - open - 1).trimmed();
+    if (!path.isEmpty()) paths << path;
+    position = close + 1;
+  }
+  return paths;
+}
+
+void queueInputsForStart(const QStringList& paths, FileQueue& queue) {
+  queue.clear();
+  for (const QString& path : paths) {
+    if (platform::fileSize(path) != 0 && isAcceptedInputPath(path)) queue[path] = FileQueueEntry{1, QString()};
+  }
+}

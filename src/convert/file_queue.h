@@ -4,6 +4,7 @@
 #include "convert/conversion_job.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -43,3 +44,14 @@ AddInputOutcome addInputFile(const QString& path, const ConversionJob& job, File
 // The graphical start's queue: the trimmed input text as the only entry, when it is not an empty
 // file and its extension is accepted; otherwise the queue stays empty.
 void queueInputForStart(const QString& inputText, FileQueue& queue);
+
+// The input field's text for several files: each path in double quotes, separated by a space;
+// one file is its plain path.
+QString inputListText(const QStringList& paths);
+
+// The paths of an input field's text: the quoted paths of a list, else the trimmed text.
+QStringList inputListPaths(const QString& inputText);
+
+// The graphical start's queue for several files: each of `paths` that is not an empty file and
+// has an accepted extension, in path order.
+void queueInputsForStart(const QStringList& paths, FileQueue& queue);

@@ -1,7 +1,10 @@
 #include "convert/worker.h"
 
 #include "convert/pipeline.h"
+#include "convert/batch_run.h"
 #include "convert/output_file.h"
+
+#include <vector>
 
 namespace {
 
@@ -19,7 +22,11 @@ bool convertGuarded(const ConvertFunction& convert, const Settings& settings, Co
 
 ConversionWorker::ConversionWorker(const Settings& settings, ConversionJob& job, const FileQueue& queue,
                                    ConvertFunction convert)
-    : settings_(settings), job_(job), queue_(queue), convert_(convert ? std::move(convert) : convertFile) {}
+    : settings_(settings),
+      job_(job),
+      queue_(queue),
+      convert_(convert ? std::move(convert) : convertFile),
+      customConvert_(static_cast<bool>(convert)) {}
 
 ConversionWorker::~ConversionWorker() {
   requestStop();
@@ -90,7 +97,7 @@ bool ConversionWorker::mayStartNextFile() {
   return status_.keepRunning;
 }
 
-void ConversionWorker::run() {
+int32_t ConversionWorker::runOneAfterTheOther() {
   int32_t processed = 0;
   int32_t converted = 0;
   for (const auto& [path, entry] : queue_) {
@@ -113,6 +120,48 @@ void ConversionWorker::run() {
       applyFileDate(settings_, job_.inputPath, job_.outputPath);
     }
   }
+  return converted;
+}
+
+// The queue as one batch on a pool of threads; the job gets what the last file left and the
+// counter after the saved files.
+int32_t ConversionWorker::runAsBatch() {
+  std::vector<BatchInput> inputs;
+  for (const auto& [path, entry] : queue_) inputs.push_back({path, job_.outputFolder, entry.relativeSubfolder});
+
+  class Progress : public BatchEvents {
+   public:
+    explicit Progress(WorkerStatus& status) : status_(status) {}
+    void fileStarting(int index, const QString& inputPath) override {
+      const std::lock_guard lock(status_.mutex);
+      if (index + 1 <= status_.processedCount) return;
+      status_.processedCount = index + 1;
+      status_.currentFile = inputPath;
+    }
+    void fileSettled(const BatchFileReport& report) override { last = report; }
+    BatchFileReport last;
+
+   private:
+    WorkerStatus& status_;
+  } progress(status_);
+
+  BatchOptions options;
+  options.jobs = parallelJobs_;
+  options.firstCounter = job_.counter;
+  options.stopAsked = [this] { return !mayStartNextFile(); };
+  const BatchSummary summary = runBatch(settings_, runPreparationOf(job_), inputs, options, &progress);
+  if (!progress.last.inputPath.isEmpty()) {
+    job_.inputPath = progress.last.inputPath;
+    storeResult(progress.last.result, job_);
+  }
+  job_.counter += summary.converted;
+  if (summary.converted > 0) job_.randomValue = drawRandomValue();
+  return summary.converted;
+}
+
+void ConversionWorker::run() {
+  const bool batch = parallelJobs_ > 1 && queue_.size() > 1 && !customConvert_;
+  const int32_t converted = batch ? runAsBatch() : runOneAfterTheOther();
   {
     const std::lock_guard lock(status_.mutex);
     status_.convertedCount = converted;

@@ -47,6 +47,11 @@ class ConversionWorker {
   // Receives the worker's events; set before start and kept alive until the thread has ended.
   void setEvents(ConversionEvents* events) { events_ = events; }
 
+  // With `jobs` above 1 and more than one queued file, converts up to `jobs` files at once as a
+  // batch (named as one after the other; a name taken earlier in the run fails the later file).
+  // Only for the default conversion.
+  void setParallelJobs(int jobs) { parallelJobs_ = jobs; }
+
   void start();
   bool isRunning() const { return started_ && !finished_.load(); }
   // Blocks until the thread has ended.
@@ -72,6 +77,8 @@ class ConversionWorker {
 
  private:
   void run();
+  int32_t runOneAfterTheOther();
+  int32_t runAsBatch();
   bool mayStartNextFile();
 
   const Settings& settings_;
@@ -79,6 +86,8 @@ class ConversionWorker {
   const FileQueue& queue_;
   ConvertFunction convert_;
   ConversionEvents* events_ = nullptr;
+  int parallelJobs_ = 0;
+  bool customConvert_ = false;
   WorkerStatus status_;
 
   std::mutex holdMutex_;

@@ -56,6 +56,14 @@ QString QtDialogService::openFile(QWidget* parent, const QString& title, const Q
   return QFileDialog::getOpenFileName(parent, title, startPath, texts.join(QStringLiteral(";;")), &selected);
 }
 
+QStringList QtDialogService::openFiles(QWidget* parent, const QString& title, const QString& startPath,
+                                       const QList<FileFilter>& filters) {
+  QStringList texts;
+  for (const FileFilter& filter : filters) texts << qtFilterText(filter);
+  QString selected = texts.value(0);
+  return QFileDialog::getOpenFileNames(parent, title, startPath, texts.join(QStringLiteral(";;")), &selected);
+}
+
 QString QtDialogService::chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) {
   return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }

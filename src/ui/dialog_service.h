@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,12 @@ class DialogService {
   // Open-file dialog for one file with the first filter selected; empty when cancelled.
   virtual QString openFile(QWidget* parent, const QString& title, const QString& startPath,
                            const QList<FileFilter>& filters) = 0;
+  // Open-file dialog for several files; by default the one file of openFile.
+  virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& startPath,
+                                const QList<FileFilter>& filters) {
+    const QString path = openFile(parent, title, startPath, filters);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+  }
   // Folder browser; empty when cancelled.
   virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
   // Colour and font choosers; empty when cancelled.
@@ -44,6 +51,8 @@ class QtDialogService : public DialogService {
   bool question(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
   QString openFile(QWidget* parent, const QString& title, const QString& startPath,
                    const QList<FileFilter>& filters) override;
+  QStringList openFiles(QWidget* parent, const QString& title, const QString& startPath,
+                        const QList<FileFilter>& filters) override;
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
   std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
   std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;

@@ -56,8 +56,42 @@ bool addInputFileToWindow(MainWindow& window, const QString& path) {
   return true;
 }
 
+bool convertsEachInput(const GuiContext& context) {
+  return context.settings.hdr.severalInputs == static_cast<int8_t>(SeveralInputs::ConvertEach);
+}
+
+bool addInputFilesToWindow(MainWindow& window, const QStringList& paths) {
+  if (paths.isEmpty()) return false;
+  GuiContext& context = window.context();
+  if (!convertsEachInput(context) || paths.size() == 1) return addInputFileToWindow(window, paths.first());
+  QStringList added;
+  AddInputOutcome first;
+  for (const QString& path : paths) {
+    if (platform::fileSize(path) == 0 || !isAcceptedInputPath(path)) continue;
+    if (added.isEmpty()) first = addInputFile(path, context.job, context.queue);
+    added << path;
+  }
+  if (added.isEmpty()) return false;
+  queueInputsForStart(added, context.queue);
+  if (context.job.consoleMode != 0) return true;
+  window.inputEdit()->setText(inputListText(added));
+  if (window.outputFolderList()->currentText().isEmpty()) {
+    adoptOutputFolder(context.settings, context.job, first.defaultOutputFolder);
+    refreshOutputFolderList(window);
+  }
+  return true;
+}
+
 bool addInputFileDialog(MainWindow& window) {
   GuiContext& context = window.context();
+  if (convertsEachInput(context)) {
+    const QStringList paths = context.dialogs.openFiles(&window, uiText(context, "Dialog", "Select Input Files"),
+                                                        context.job.inputPath, inputFileFilters(context));
+    const bool added = addInputFilesToWindow(window, paths);
+    context.job.inputPath.clear();
+    window.postSizeEvent();
+    return added;
+  }
   const QString path = context.dialogs.openFile(&window, uiText(context, "Dialog", "Select Input Files"),
                                                 context.job.inputPath, inputFileFilters(context));
   const bool added = !path.isEmpty() && addInputFileToWindow(window, path);

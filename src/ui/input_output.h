@@ -24,6 +24,14 @@ bool addInputFileToWindow(MainWindow& window, const QString& path);
 // Command 5: the open-file dialog; true when a file was added.
 bool addInputFileDialog(MainWindow& window);
 
+// True when `HDR/Several Input Files` asks to convert each of several files.
+bool convertsEachInput(const GuiContext& context);
+
+// Several files at once: with "Convert each", every acceptable one is listed in the input field
+// (in quotes) and queued; otherwise only the first counts, as addInputFileToWindow. True when
+// any was added.
+bool addInputFilesToWindow(MainWindow& window, const QStringList& paths);
+
 // Command 7: the folder dialog, starting in the folder the output list shows; an existing folder
 // becomes the output folder and goes first in the history.
 void outputFolderDialog(MainWindow& window);

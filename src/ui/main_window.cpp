@@ -314,7 +314,7 @@ void MainWindow::dispatchCommand(MainCommand command) {
 }
 
 void MainWindow::dropFiles(const QStringList& paths) {
-  if (!paths.isEmpty()) addInputFileToWindow(*this, paths.first());
+  if (!paths.isEmpty()) addInputFilesToWindow(*this, paths);
 }
 
 void MainWindow::postSizeEvent() { QCoreApplication::postEvent(this, new QResizeEvent(size(), size())); }
@@ -341,7 +341,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty()) return;
   event->acceptProposedAction();
-  // Only the first dropped item counts; a non-file item adds nothing.
+  // Only the first dropped item counts (a non-file item adds nothing), unless several inputs are
+  // converted each.
+  if (convertsEachInput(context())) {
+    QStringList paths;
+    for (const QUrl& url : urls) {
+      if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    dropFiles(paths);
+    return;
+  }
   if (urls.first().isLocalFile()) dropFiles({urls.first().toLocalFile()});
 }
 

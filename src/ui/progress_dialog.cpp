@@ -1,6 +1,8 @@
 #include "ui/progress_dialog.h"
 
+#include "convert/batch_run.h"
 #include "i18n/string_table.h"
+#include "ui/input_output.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/shorten_middle.h"
@@ -54,6 +56,8 @@ ProgressDialog::ProgressDialog(MainWindow& window)
   timer_ = new QTimer(this);
   timer_->setInterval(kPollMilliseconds);
   connect(timer_, &QTimer::timeout, this, &ProgressDialog::poll);
+  // Several files converted each run as one batch on every core.
+  if (convertsEachInput(context)) worker_.setParallelJobs(defaultJobCount());
   worker_.start();
   timer_->start();
 }

@@ -1,9 +1,11 @@
 #include "ui/start_conversion.h"
 
+#include "convert/file_queue.h"
 #include "convert/output_folders.h"
 
 #include "i18n/string_table.h"
 #include "settings/format_lists.h"
+#include "ui/input_output.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/progress_dialog.h"
@@ -53,8 +55,14 @@ void startConversion(MainWindow& window) {
   const StringTable& strings = context.strings;
 
   const QString inputText = window.inputEdit()->text().trimmed();
-  queueInputForStart(inputText, context.queue);
-  context.job.inputPath = inputText;
+  if (convertsEachInput(context) && inputText.startsWith(QLatin1Char('"'))) {
+    const QStringList paths = inputListPaths(inputText);
+    queueInputsForStart(paths, context.queue);
+    context.job.inputPath = paths.value(0);
+  } else {
+    queueInputForStart(inputText, context.queue);
+    context.job.inputPath = inputText;
+  }
   const QString outputFolderText = window.outputFolderList()->currentText().trimmed();
   const int formatIndex = window.outputFormatList()->currentData().toInt();
   context.job.outputExtension = outputFormatList().value(formatIndex);

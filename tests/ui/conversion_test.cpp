@@ -6,6 +6,8 @@
 #include <FreeImage.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 #include <condition_variable>
@@ -288,6 +290,97 @@ TEST_F(ConversionTest, TheRunsWatermarkFontLivesForTheRunOnly) {
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 1 of 1"));
   EXPECT_TRUE(fontDuringRun);
   EXPECT_FALSE(job.watermarkFont.has_value());
+}
+
+// Several photos, copies of the sample, in the test folder.
+QStringList copiesOfTheSample(const QString& folder, int count) {
+  QStringList paths;
+  for (int i = 0; i < count; ++i) {
+    const QString path = folder + QStringLiteral("photo_%1.jpg").arg(i);
+    EXPECT_TRUE(QFile::copy(samplePhoto(), path));
+    paths << path;
+  }
+  return paths;
+}
+
+QStringList outputsIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST_F(ConversionTest, SeveralDroppedFilesTakeTheFirstByDefault) {
+  MainWindow& w = open();
+  const QStringList photos = copiesOfTheSample(folder(QStringLiteral("in")), 2);
+  w.dropFiles(photos);
+  EXPECT_EQ(w.inputEdit()->text(), photos[0]);
+  EXPECT_EQ(queue.size(), 1u);
+}
+
+TEST_F(ConversionTest, ConvertEachRunsSeveralFilesAsOneBatch) {
+  settings.hdr.severalInputs = static_cast<int8_t>(SeveralInputs::ConvertEach);
+  settings.advanced.filenameMask = QStringLiteral("%n%_%filename%.%ext%");
+  MainWindow& w = open();
+  const QString in = folder(QStringLiteral("in"));
+  const QStringList photos = copiesOfTheSample(in, 3);
+  const QString broken = writeFile(QStringLiteral("in/photo_1b.jpg"), QByteArray("no JPEG"));
+  w.dropFiles({photos[0], photos[1], broken, photos[2]});
+  EXPECT_EQ(w.inputEdit()->text(), QStringLiteral("\"%1\" \"%2\" \"%3\" \"%4\"").arg(photos[0], photos[1], broken, photos[2]));
+  outFolder = folder(QStringLiteral("out"));
+  dialogs.folderToChoose = outFolder;
+  outputFolderDialog(w);
+
+  const ProgressEnd end = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
+  ASSERT_TRUE(end.seen);
+  EXPECT_EQ(end.title, QStringLiteral("Conversion complete (4/4)"));
+  EXPECT_EQ(end.label, QStringLiteral("Files converted: 3 of 4"));
+  EXPECT_EQ(end.barMaximum, 5);
+  EXPECT_EQ(end.barValue, 5);
+  // Numbered in path order; the broken file takes no number.
+  const QStringList expected{"00001_photo_0.hdr", "00002_photo_1.hdr", "00003_photo_2.hdr"};
+  EXPECT_EQ(outputsIn(outFolder), expected);
+  // Each output is what a single conversion writes.
+  ConversionJob single = job;
+  single.inputPath = samplePhoto();
+  single.outputFolder = folder(QStringLiteral("single"));
+  single.counter = 1;
+  ASSERT_TRUE(convertFile(settings, single));
+  for (const QString& name : expected) {
+    QFile a(outFolder + name);
+    QFile b(single.outputPath);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << name.toStdString();
+  }
+}
+
+TEST_F(ConversionTest, ConvertEachTakesSeveralFilesFromTheDialog) {
+  settings.hdr.severalInputs = static_cast<int8_t>(SeveralInputs::ConvertEach);
+  MainWindow& w = open();
+  const QStringList photos = copiesOfTheSample(folder(QStringLiteral("in")), 2);
+  dialogs.filesToOpen = photos;
+  ASSERT_TRUE(addInputFileDialog(w));
+  EXPECT_EQ(w.inputEdit()->text(), QStringLiteral("\"%1\" \"%2\"").arg(photos[0], photos[1]));
+  EXPECT_EQ(queue.size(), 2u);
+}
+
+TEST_F(ConversionTest, ConvertEachBreakStopsAfterTheFilesInWork) {
+  settings.hdr.severalInputs = static_cast<int8_t>(SeveralInputs::ConvertEach);
+  MainWindow& w = open();
+  constexpr int kFiles = 12;
+  w.dropFiles(copiesOfTheSample(folder(QStringLiteral("in")), kFiles));
+  outFolder = folder(QStringLiteral("out"));
+  dialogs.folderToChoose = outFolder;
+  outputFolderDialog(w);
+  dialogs.answerYes = true;
+  const ProgressEnd end = driveProgress(
+      w, [&] { w.dispatchCommand(MainCommand::Convert); },
+      [&](ProgressDialog& dialog) {
+        dialog.close();
+        return true;
+      });
+  ASSERT_TRUE(end.seen);
+  EXPECT_TRUE(end.title.startsWith(QStringLiteral("Conversion stopped"))) << end.title.toStdString();
+  const QStringList outputs = outputsIn(outFolder);
+  EXPECT_LT(outputs.size(), kFiles);
+  for (const QString& name : outputs) EXPECT_TRUE(name.endsWith(QStringLiteral(".hdr"))) << name.toStdString();
 }
 
 }  // namespace

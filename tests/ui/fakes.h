@@ -34,6 +34,7 @@ class FakeDialogs : public DialogService {
   QString lastOpenStart;
   QList<FileFilter> lastFilters;
   int openFileCalls = 0;
+  QStringList filesToOpen;  // several files; empty: the one file of fileToOpen
 
   QString folderToChoose;
   QString lastFolderTitle;
@@ -55,6 +56,12 @@ class FakeDialogs : public DialogService {
     lastOpenStart = startPath;
     lastFilters = filters;
     return fileToOpen;
+  }
+  QStringList openFiles(QWidget* parent, const QString& title, const QString& startPath,
+                        const QList<FileFilter>& filters) override {
+    if (filesToOpen.isEmpty()) return DialogService::openFiles(parent, title, startPath, filters);
+    ++openFileCalls;
+    return filesToOpen;
   }
   QString chooseFolder(QWidget*, const QString& title, const QString& startFolder) override {
     ++chooseFolderCalls;
