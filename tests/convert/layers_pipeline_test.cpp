@@ -159,6 +159,44 @@ TEST_F(LayersPipeline, TextWatermarkDrawnOnTheWorkerThread) {
   EXPECT_GT(white, 50) << "the file name is written in white";
 }
 
+// The size and depth tokens of a watermark text print this file's values: the picture equals one
+// stamped with those numbers written out.
+TEST_F(LayersPipeline, SizeAndDepthTokensInTheWatermarkText) {
+  settings_.transform.doImageResize = 1;
+  settings_.transform.imageWidth = settings_.transform.imageHeight = 50;
+  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = 1;
+  settings_.watermark.doWatermark = 1;
+  settings_.watermark.font = QStringLiteral("DejaVu Sans");
+  settings_.watermark.fontColor = QStringLiteral("FFFFFF");
+  settings_.watermark.backColor = QStringLiteral("000000");
+  settings_.watermark.backOpacity = 255;
+  settings_.watermark.textPosition = 0;
+  settings_.watermark.textXOffset = settings_.watermark.textYOffset = 0;
+  const auto stamped = [&](const QString& text, const QString& mask) {
+    settings_.watermark.text = text;
+    settings_.advanced.filenameMask = mask;
+    ConversionJob job = hdrJob(cheetahPath(), folder());
+    job.watermarkFont = loadWatermarkFont(settings_);
+    EXPECT_TRUE(job.watermarkFont);
+    EXPECT_TRUE(convertOnWorker(job));
+    return loadHdr(job.outputPath);
+  };
+  const BitmapPtr tokens = stamped(QStringLiteral("%WIDTH% x %height% @ %bpp%"), QStringLiteral("t.%ext%"));
+  const BitmapPtr written = stamped(QStringLiteral("512 x 384 @ 96"), QStringLiteral("w.%ext%"));
+  const BitmapPtr zeros = stamped(QStringLiteral("0 x 0 @ 0"), QStringLiteral("z.%ext%"));
+  ASSERT_TRUE(tokens && written && zeros);
+  ASSERT_EQ(FreeImage_GetWidth(tokens.get()), 512u);
+  int differentFromWritten = 0, differentFromZeros = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const RgbF a = pixelF(tokens.get(), x, y), b = pixelF(written.get(), x, y), c = pixelF(zeros.get(), x, y);
+      differentFromWritten += a.red != b.red || a.green != b.green || a.blue != b.blue;
+      differentFromZeros += a.red != c.red || a.green != c.green || a.blue != c.blue;
+    }
+  EXPECT_EQ(differentFromWritten, 0);
+  EXPECT_GT(differentFromZeros, 20);
+}
+
 TEST_F(LayersPipeline, WatermarkWithoutRoomFailsTheFile) {
   settings_.watermark.doWatermark = 2;
   settings_.watermark.image = samplePath("logo_rgba_256.png");

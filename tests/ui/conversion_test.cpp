@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
@@ -245,6 +246,45 @@ TEST_F(ConversionTest, BreakQuestionHoldsTheWorkerAndNoContinues) {
   EXPECT_EQ(end.title, QStringLiteral("Conversion complete (2/2)"));
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 2 of 2"));
   EXPECT_EQ(end.barValue, 3);
+}
+
+// The file ends while the break question is open: nothing of the end is shown behind the
+// question, and the answer decides which end is shown.
+TEST_F(ConversionTest, TheBreakAnswerDecidesTheEndWhenTheFileFinishesDuringTheQuestion) {
+  for (const bool yes : {true, false}) {
+    Gate gate;
+    context->convert = [&gate](const Settings&, ConversionJob&) {
+      gate.wait();
+      return true;
+    };
+    MainWindow& w = open();
+    queue.clear();
+    queue[samplePhoto()] = FileQueueEntry{};
+    bool endShownDuringQuestion = true;
+    dialogs.answerYes = yes;
+    dialogs.duringQuestion = [&] {
+      auto* dialog = w.findChild<ProgressDialog*>();
+      gate.open();
+      while (dialog->worker().isRunning()) QThread::msleep(1);
+      for (int i = 0; i < 10; ++i) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+      }
+      endShownDuringQuestion = dialog->endShown();
+    };
+    const ProgressEnd end = driveProgress(
+        w, [&] { runProgressDialog(w); },
+        [&](ProgressDialog& dialog) {
+          if (dialog.windowTitle() != QStringLiteral("Converting (1/1)")) return false;
+          dialog.close();
+          return true;
+        });
+    EXPECT_FALSE(endShownDuringQuestion) << yes;
+    EXPECT_EQ(end.title, yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
+    EXPECT_EQ(end.label, yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
+    EXPECT_EQ(w.statusText(), yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
+    dialogs.duringQuestion = nullptr;
+  }
 }
 
 TEST_F(ConversionTest, RecentFoldersAfterConversions) {
