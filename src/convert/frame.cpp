@@ -56,6 +56,10 @@ BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& setting
   }
   if (settings.frame.doFrame != 1) return bitmap;
 
+  if (!drawingThreadsAvailable()) {
+    notDrawn();
+    return bitmap;
+  }
   BitmapPtr layerBitmap;
   {
     QImage bands = transparentLayer(width, height);

@@ -342,12 +342,17 @@ BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& set
   // Without a layer the image goes on unmarked; the reason is noted, never dropped in silence.
   ConversionWarning problem = ConversionWarning::WatermarkNotDrawn;
   bool wanted = false;
-  if (w.doWatermark == 1 && job.watermarkFont) {
+  if ((w.doWatermark == 1 && job.watermarkFont) || w.doWatermark == 2) {
     wanted = true;
+    if (!drawingThreadsAvailable()) {
+      if (warnings != nullptr) warnings->push_back(problem);
+      return bitmap;
+    }
+  }
+  if (w.doWatermark == 1 && job.watermarkFont) {
     mark = bitmapFromLayer(textWatermarkLayer(watermarkText(w.text, job), *job.watermarkFont, w));
     angle = w.textRotation;
   } else if (w.doWatermark == 2) {
-    wanted = true;
     mark = bitmapFromLayer(imageWatermarkLayer(w.image, w, &problem));
     angle = w.imageRotation;
   }

@@ -5,10 +5,18 @@
 
 #include <QDir>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cmath>
 #include <thread>
 
@@ -195,6 +203,63 @@ TEST_F(LayersPipeline, SizeAndDepthTokensInTheWatermarkText) {
     }
   EXPECT_EQ(differentFromWritten, 0);
   EXPECT_GT(differentFromZeros, 20);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any small limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Address space in use by this process, from /proc.
+rlim_t addressSpaceInUse() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// No thread can be started (the address space is nearly used up, as under a memory limit): the
+// layers that the drawing code would split over helper threads are skipped with their warning
+// instead of waiting forever for threads that never run.
+TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
+  if (kSanitized) GTEST_SKIP() << "needs a small address-space limit";
+  settings_.watermark.doWatermark = 2;
+  settings_.watermark.image = samplePath("logo_rgba_256.png");
+  const Settings framed = [&] {
+    Settings s = settings_;
+    s.frame.doFrame = 1;
+    s.frame.solidLeft = s.frame.solidRight = s.frame.solidTop = s.frame.solidBottom = 8;
+    return s;
+  }();
+  BitmapPtr picture = solidBitmap(1024, 768, 90, 90, 90);
+  ASSERT_TRUE(picture);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Room for the layers of this picture, not for one more thread stack.
+    const rlim_t limit = addressSpaceInUse() + 7 * 1024 * 1024;
+    rlimit as{limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(10);
+    std::vector<ConversionWarning> warnings;
+    BitmapPtr framed24 = frame(BitmapPtr(FreeImage_Clone(picture.get())), 1024, 768, framed, &warnings);
+    BitmapPtr marked = watermark(std::move(framed24), 1024, 768, framed, ConversionJob{}, &warnings);
+    const bool expected = marked && warnings == std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn,
+                                                                               ConversionWarning::WatermarkNotDrawn};
+    _exit(expected ? 0 : 11);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  QElapsedTimer timer;
+  timer.start();
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (timer.elapsed() > 60000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the drawing waited for threads that never ran";
+    }
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LayersPipeline, WatermarkWithoutRoomFailsTheFile) {
