@@ -223,15 +223,19 @@ rlim_t addressSpaceInUse() {
 // instead of waiting forever for threads that never run.
 TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
   if (kSanitized) GTEST_SKIP() << "needs a small address-space limit";
+  // A grey picture: turning it into the 32-bit layer is work Qt splits over its threads.
+  QImage grey(512, 512, QImage::Format_Grayscale8);
+  grey.fill(128);
+  ASSERT_TRUE(grey.save(dir_.filePath(QStringLiteral("grey.png")), "PNG"));
   settings_.watermark.doWatermark = 2;
-  settings_.watermark.image = samplePath("logo_rgba_256.png");
+  settings_.watermark.image = dir_.filePath(QStringLiteral("grey.png"));
   const Settings framed = [&] {
     Settings s = settings_;
     s.frame.doFrame = 1;
     s.frame.solidLeft = s.frame.solidRight = s.frame.solidTop = s.frame.solidBottom = 8;
     return s;
   }();
-  BitmapPtr picture = solidBitmap(1024, 768, 90, 90, 90);
+  BitmapPtr picture = solidBitmap(512, 384, 90, 90, 90);
   ASSERT_TRUE(picture);
   const pid_t child = fork();
   if (child == 0) {
@@ -240,8 +244,8 @@ TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
     rlimit as{limit, limit};
     if (setrlimit(RLIMIT_AS, &as) != 0) _exit(10);
     std::vector<ConversionWarning> warnings;
-    BitmapPtr framed24 = frame(BitmapPtr(FreeImage_Clone(picture.get())), 1024, 768, framed, &warnings);
-    BitmapPtr marked = watermark(std::move(framed24), 1024, 768, framed, ConversionJob{}, &warnings);
+    BitmapPtr framed24 = frame(BitmapPtr(FreeImage_Clone(picture.get())), 512, 384, framed, &warnings);
+    BitmapPtr marked = watermark(std::move(framed24), 512, 384, framed, ConversionJob{}, &warnings);
     const bool expected = marked && warnings == std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn,
                                                                                ConversionWarning::WatermarkNotDrawn};
     _exit(expected ? 0 : 11);
