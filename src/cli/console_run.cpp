@@ -353,7 +353,8 @@ bool consoleRun(ConsoleRecords& r) {
   {
     ConversionWorker worker(r.settings, r.job, r.queue);
     if (!worker.start())
-      platform::printErrorLine(QStringLiteral("Unable to start the conversion: the system refused a new thread"));
+      platform::printErrorLine(
+          QStringLiteral("Unable to start the conversion: the system refused a new thread"));
     worker.wait();
     converted = worker.convertedCount();
   }

@@ -280,7 +280,8 @@ QImage textWatermarkLayer(const QString& text, const QFont& font, const Settings
                                         : vectorTextLayer(block, font, w, h, settings);
 }
 
-QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings, ConversionWarning* problem) {
+QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings,
+                           ConversionWarning* problem) {
   const auto fail = [&](ConversionWarning why) {
     if (problem != nullptr) *problem = why;
     return QImage();

@@ -403,7 +403,8 @@ TEST_F(Batch, FileDateModes) {
 
 TEST_F(Batch, OriginalFileDateKeepsTheFractionOfASecond) {
   const QString input = file("a.jpg");
-  const QDateTime original = QDateTime::fromMSecsSinceEpoch(int64_t{1000000000} * 1000 + 789, QTimeZone::utc());
+  const QDateTime original =
+      QDateTime::fromMSecsSinceEpoch(int64_t{1000000000} * 1000 + 789, QTimeZone::utc());
   {
     QFile handle(input);
     ASSERT_TRUE(handle.open(QIODevice::ReadWrite));

@@ -164,7 +164,8 @@ TEST(ParseDecimalInt, BehavesLikeTheCLibraryStoredAt32Bits) {
                           "-9223372036854775808"};
   for (const char* input : inputs) {
     // strtol's value with the magnitude clamped to the 32-bit range, never wrapped.
-    const auto expected = static_cast<int32_t>(std::clamp<long long>(std::strtoll(input, nullptr, 10), INT32_MIN, INT32_MAX));
+    const auto expected =
+        static_cast<int32_t>(std::clamp<long long>(std::strtoll(input, nullptr, 10), INT32_MIN, INT32_MAX));
     EXPECT_EQ(parseDecimalInt(QString::fromLatin1(input)), expected) << '"' << input << '"';
   }
   EXPECT_EQ(parseDecimalInt(QStringLiteral("12\u0663")), 12);  // non-ASCII digits end the number

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -287,9 +287,12 @@ TEST_F(ConversionTest, TheBreakAnswerDecidesTheEndWhenTheFileFinishesDuringTheQu
           return true;
         });
     EXPECT_FALSE(endShownDuringQuestion) << yes;
-    EXPECT_EQ(end.title, yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
-    EXPECT_EQ(end.label, yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
-    EXPECT_EQ(w.statusText(), yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
+    EXPECT_EQ(end.title,
+              yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
+    EXPECT_EQ(end.label,
+              yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
+    EXPECT_EQ(w.statusText(),
+              yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
     dialogs.duringQuestion = nullptr;
   }
 }
