@@ -84,6 +84,8 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
   }
 
   scanParameters(parameters, r.settings, r.job, r.state);
+  for (const QString& ignored : r.state.ignoredOptions)
+    platform::printErrorLine(QStringLiteral("Warning: Unrecognised option ignored: ") + ignored);
   const bool wantsConsole = r.state.error != ScanError::None || r.job.consoleMode != 0;
   // A batch keeps no state another instance could disturb: it ignores the lock.
   if (wantsConsole && !r.state.batch && environment.anotherInstanceRunning) return refuseSecondInstance(r.state);

@@ -62,16 +62,25 @@ class RunPrinter {
   bool debug_;
 };
 
-// The worker's steps as debug lines: "Processing:", "Saving As:" and "OK" or "Not OK".
-class DebugSteps : public ConversionEvents {
+// What a file went without on standard error, and with -d the worker's steps as debug lines:
+// "Processing:", "Saving As:" and "OK" or "Not OK".
+class StepLines : public ConversionEvents {
  public:
+  StepLines(const Settings& settings, bool debug) : settings_(settings), debug_(debug) {}
   void fileStarting(const QString& inputPath) override {
-    platform::printLine(QStringLiteral("Processing: ") + inputPath);
+    if (debug_) platform::printLine(QStringLiteral("Processing: ") + inputPath);
   }
   void fileFinished(const ConversionJob& job, bool saved) override {
+    for (const ConversionWarning warning : job.lastWarnings)
+      platform::printErrorLine(conversionWarningLine(warning, settings_, job));
+    if (!debug_) return;
     platform::printLine(QStringLiteral("Saving As: ") + job.outputPath);
     platform::printLine(saved ? QStringLiteral("OK") : QStringLiteral("Not OK"));
   }
+
+ private:
+  const Settings& settings_;
+  bool debug_;
 };
 
 // Drops the run's watermark font when the run ends, before the font support it needs goes.
@@ -311,7 +320,8 @@ QString failureReason(const BatchFileReport& report) {
 // One line per settled file, and the progress line on a terminal.
 class BatchLines : public BatchEvents {
  public:
-  BatchLines(bool quiet, int total) : quiet_(quiet), total_(total), progress_(platform::errorIsTerminal()) {
+  BatchLines(const Settings& settings, bool quiet, int total)
+      : settings_(settings), quiet_(quiet), total_(total), progress_(platform::errorIsTerminal()) {
     clock_.start();
   }
   ~BatchLines() override {
@@ -326,6 +336,10 @@ class BatchLines : public BatchEvents {
     if (report.result.decodeWarning)
       platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
                                report.inputPath);
+    ConversionJob file;
+    file.inputPath = report.inputPath;
+    for (const ConversionWarning warning : report.result.warnings)
+      platform::printErrorLine(conversionWarningLine(warning, settings_, file));
     if (report.result.saved) {
       if (!quiet_) platform::printLine(QStringLiteral("OK ") + report.inputPath + QStringLiteral(" -> ") +
                                        report.result.outputPath);
@@ -342,6 +356,7 @@ class BatchLines : public BatchEvents {
   }
 
  private:
+  const Settings& settings_;
   bool quiet_;
   int total_;
   bool progress_;
@@ -383,7 +398,7 @@ BatchRunStatus consoleBatchRun(ConsoleRecords& r) {
   options.stopAsked = [] { return platform::interruptRequested(); };
   BatchSummary summary;
   {
-    BatchLines lines(r.state.quiet, total);
+    BatchLines lines(r.settings, r.state.quiet, total);
     summary = runBatch(r.settings, runPreparationOf(r.job), inputs, options, &lines);
   }
 
@@ -500,10 +515,12 @@ bool consoleRun(ConsoleRecords& r) {
   out.status(text("General", "Converting"));
   int32_t converted = 0;
   {
-    DebugSteps steps;
+    StepLines steps(r.settings, out.debug());
     ConversionWorker worker(r.settings, r.job, r.queue);
-    if (out.debug()) worker.setEvents(&steps);
-    worker.start();
+    worker.setEvents(&steps);
+    if (!worker.start())
+      platform::printErrorLine(
+          QStringLiteral("Unable to start the conversion: the system refused a new thread"));
     worker.wait();
     converted = worker.convertedCount();
   }

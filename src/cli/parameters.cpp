@@ -70,7 +70,8 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
     const OptionSpec* option = name.isEmpty() ? nullptr : findOption(name, false);
     if (option == nullptr) {
       const QString text = parameter(parameters, position);
-      if (name.isEmpty() && !text.isEmpty()) state.batchPaths.append(text);
+      if (!name.isEmpty()) state.ignoredOptions << text;
+      else if (!text.isEmpty()) state.batchPaths.append(text);
       continue;
     }
 
@@ -97,7 +98,7 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
         job.outputExtension = value;
         break;
       case OptionRole::Profile:
-        if (!loadProfile(value, settings)) {
+        if (!loadProfile(value, settings, &state.ignoredOptions)) {
           state.error = ScanError::InvalidProfile;
           return;
         }

@@ -28,11 +28,9 @@ bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& wri
 
 void applyFileDate(const Settings& settings, const QString& inputPath, const QString& outputPath) {
   switch (settings.advanced.fileTimestamp) {
-    case 1: {
-      int64_t original = 0;
-      if (platform::modificationTime(inputPath, &original)) platform::setModificationTime(outputPath, original);
+    case 1:
+      platform::copyModificationTime(inputPath, outputPath);
       break;
-    }
     case 2:
       platform::setModificationTime(outputPath, platform::localToUtc(settings.advanced.customTimestamp));
       break;

@@ -1,14 +1,15 @@
 #include "convert/pipeline.h"
 
 #include "convert/bitmap.h"
-#include "hdr/jpeg_rows.h"
+#include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
-#include "hdr/radiance_writer.h"
-#include "hdr/rgbe_rows.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
+#include "hdr/jpeg_rows.h"
+#include "hdr/radiance_writer.h"
+#include "hdr/rgbe_rows.h"
 
 #include <QFile>
 
@@ -80,17 +81,20 @@ bool convertByChain(const Settings& settings, ConversionJob& job, const OutputNa
   bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
+  // The watermark's tokens read this file's size and depth, so they are known before it.
+  job.resultWidth = resultWidth;
+  job.resultHeight = resultHeight;
+  if (job.automaticDepth != 0) job.outputBpp = autoDepth(job.outputExtension, job.inputBpp);
 
   flip(bitmap.get(), settings);
   bitmap = adjustColours(std::move(bitmap), settings);
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
-  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings);
-  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job);
+  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
+  if (bitmap)
+    bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   bitmap = outputDepth(std::move(bitmap), job);
 
-  job.resultWidth = resultWidth;
-  job.resultHeight = resultHeight;
   job.outputPath = expandMask(settings, job);
   named = true;
 
@@ -184,6 +188,7 @@ ConversionResult convertOne(const Settings& settings, const RunPreparation& run,
   result.inputBpp = work.inputBpp;
   result.outputBpp = work.outputBpp;
   result.decodeWarning = work.lastDecodeWarning;
+  result.warnings = work.lastWarnings;
   return result;
 }
 
@@ -215,6 +220,7 @@ void storeResult(const ConversionResult& result, ConversionJob& job) {
   job.lastFailure = result.failure;
   job.lastDecodeWarning = result.decodeWarning;
   job.lastStreamed = result.streamed;
+  job.lastWarnings = result.warnings;
 }
 
 bool convertFile(const Settings& settings, ConversionJob& job) {

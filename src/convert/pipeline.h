@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What every file of a run shares, read-only: the output format and depth, the watermark font,
 // the pixel limit and the clock of the date tokens.
@@ -47,6 +48,7 @@ struct ConversionResult {
   int32_t outputBpp = 0;      // the target depth (chosen for this file when automatic)
   bool decodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool streamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::vector<ConversionWarning> warnings;  // what the file went without, in step order
 };
 
 // Decides the final output path once the whole output is written to its temporary file, from the

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <system_error>
+
 namespace {
 
 // Runs one conversion; anything thrown fails the file instead of ending the program.
@@ -19,6 +21,20 @@ bool convertGuarded(const ConvertFunction& convert, const Settings& settings, Co
 }
 
 }  // namespace
+
+QString conversionWarningLine(ConversionWarning warning, const Settings& settings, const ConversionJob& job) {
+  switch (warning) {
+    case ConversionWarning::WatermarkImageUnreadable:
+      return QStringLiteral("Warning: The watermark image cannot be read: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkImageTooLarge:
+      return QStringLiteral("Warning: The watermark image has too many pixels: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkNotDrawn:
+      return QStringLiteral("Warning: The watermark cannot be drawn: ") + job.inputPath;
+    case ConversionWarning::FrameNotDrawn:
+      return QStringLiteral("Warning: The frame cannot be drawn: ") + job.inputPath;
+  }
+  return QString();
+}
 
 ConversionWorker::ConversionWorker(const Settings& settings, ConversionJob& job, const FileQueue& queue,
                                    ConvertFunction convert)
@@ -34,8 +50,8 @@ ConversionWorker::~ConversionWorker() {
   wait();
 }
 
-void ConversionWorker::start() {
-  if (started_) return;
+bool ConversionWorker::start() {
+  if (started_) return !startFailed_;
   {
     const std::lock_guard lock(status_.mutex);
     status_.processedCount = 0;
@@ -45,7 +61,19 @@ void ConversionWorker::start() {
   }
   finished_ = false;
   started_ = true;
-  thread_ = std::thread(&ConversionWorker::run, this);
+  // A thread that cannot be made (a process or memory limit) fails the run, not the program.
+  try {
+    thread_ = std::thread(&ConversionWorker::run, this);
+  } catch (const std::system_error&) {
+    startFailed_ = true;
+    {
+      const std::lock_guard lock(holdMutex_);
+      finished_ = true;
+    }
+    holdChanged_.notify_all();
+    return false;
+  }
+  return true;
 }
 
 void ConversionWorker::wait() {
@@ -111,6 +139,7 @@ int32_t ConversionWorker::runOneAfterTheOther() {
       status_.currentFile = path;
     }
     if (events_ != nullptr) events_->fileStarting(path);
+    job_.lastWarnings.clear();
     const bool ok = convertGuarded(convert_, settings_, job_);
     if (events_ != nullptr) events_->fileFinished(job_, ok);
     if (ok) {

@@ -23,6 +23,9 @@ struct WorkerStatus {
   std::atomic<bool> keepRunning{true};
 };
 
+// The warning line for something a file went without (the watermark image, a layer).
+QString conversionWarningLine(ConversionWarning warning, const Settings& settings, const ConversionJob& job);
+
 // What the worker reports while it runs, on its own thread. The default does nothing.
 class ConversionEvents {
  public:
@@ -52,7 +55,10 @@ class ConversionWorker {
   // Only for the default conversion.
   void setParallelJobs(int jobs) { parallelJobs_ = jobs; }
 
-  void start();
+  // False when the thread could not be started (no resources for it): nothing is converted and
+  // the worker counts as ended.
+  bool start();
+  bool startFailed() const { return startFailed_; }
   bool isRunning() const { return started_ && !finished_.load(); }
   // Blocks until the thread has ended.
   void wait();
@@ -97,5 +103,6 @@ class ConversionWorker {
 
   std::thread thread_;
   bool started_ = false;
+  bool startFailed_ = false;
   std::atomic<bool> finished_{false};
 };

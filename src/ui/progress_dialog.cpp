@@ -2,6 +2,7 @@
 
 #include "convert/batch_run.h"
 #include "i18n/string_table.h"
+#include "platform/console.h"
 #include "ui/input_output.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
@@ -20,11 +21,25 @@ constexpr int kHeight = 110;
 constexpr int kLabelWidth = kWidth - 20;
 constexpr int kPollMilliseconds = 15;
 
+// What a file went without, on standard error.
+class WarningLines : public ConversionEvents {
+ public:
+  explicit WarningLines(const Settings& settings) : settings_(settings) {}
+  void fileFinished(const ConversionJob& job, bool /*saved*/) override {
+    for (const ConversionWarning warning : job.lastWarnings)
+      platform::printErrorLine(conversionWarningLine(warning, settings_, job));
+  }
+
+ private:
+  const Settings& settings_;
+};
+
 }  // namespace
 
 ProgressDialog::ProgressDialog(MainWindow& window)
     : QDialog(&window),
       window_(window),
+      warnings_(std::make_unique<WarningLines>(window.context().settings)),
       worker_(window.context().settings, window.context().job, window.context().queue,
               window.context().convert) {
   const GuiContext& context = window.context();
@@ -58,12 +73,15 @@ ProgressDialog::ProgressDialog(MainWindow& window)
   connect(timer_, &QTimer::timeout, this, &ProgressDialog::poll);
   // Several files converted each run as one batch on every core.
   if (convertsEachInput(context)) worker_.setParallelJobs(defaultJobCount());
-  worker_.start();
-  timer_->start();
+  worker_.setEvents(warnings_.get());
+  // A worker that cannot start leaves the dialog without progress: OK stays disabled and the
+  // close box closes it.
+  if (worker_.start()) timer_->start();
 }
 
 void ProgressDialog::poll() {
-  if (endShown_) return;
+  // Nothing moves behind the break question: the answer decides the end that is shown.
+  if (endShown_ || asking_) return;
   if (worker_.isRunning()) {
     const ConversionWorker::Progress progress = worker_.progress();
     if (progress.processedCount > shownCount_) {
@@ -113,7 +131,9 @@ void ProgressDialog::showEnd() {
 void ProgressDialog::reject() {
   if (worker_.isRunning()) {
     worker_.hold();
+    asking_ = true;
     const bool breakRun = askBreakConversion(window_.context().dialogs, window_.context().strings, this);
+    asking_ = false;
     worker_.release();
     if (breakRun) {
       worker_.requestStop();

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class MainWindow;
 class QLabel;
 class QProgressBar;
@@ -36,12 +38,14 @@ class ProgressDialog : public QDialog {
   void showEnd();
 
   MainWindow& window_;
+  std::unique_ptr<ConversionEvents> warnings_;  // outlives the worker that reports to it
   ConversionWorker worker_;
   int fileCount_ = 0;
   int charWidth_ = 7;
   int capacity_ = 40;
   int shownCount_ = 0;
   bool stopped_ = false;
+  bool asking_ = false;  // the break question is open
   bool endShown_ = false;
   QLabel* fileLabel_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
