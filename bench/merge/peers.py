@@ -126,8 +126,10 @@ def quillet_env():
     """Defaults only: a config and runtime folder of these runs alone."""
     global _env
     if _env is None:
+        import atexit
         import tempfile
         d = tempfile.mkdtemp(prefix="mergebench-")
+        atexit.register(shutil.rmtree, d, ignore_errors=True)
         for sub in ("config", "run", "cache"):
             os.makedirs(os.path.join(d, sub), mode=0o700)
         _env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(d, "config"),

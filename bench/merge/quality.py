@@ -60,7 +60,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--scenes", default="/work/shared/samples/hdr/*.exr")
     ap.add_argument("--seeds", default="1,2,3")
-    ap.add_argument("--work", default="/tmp/mergebench-quality")
+    ap.add_argument("--work", default=os.path.join(os.path.expanduser("~"), ".cache", "quillet-mergebench", "quality"),
+                    help="where the brackets are made (kept: a second run reuses them)")
     ap.add_argument("--quillet", default=os.environ.get("QUILLET", ""))
     ap.add_argument("--tools", default=",".join(t[0] for t in TOOLS))
     ap.add_argument("--markdown", help="also write the tables to this file")

@@ -6,8 +6,8 @@ wide as the largest shift plus rotation, which no frame but the reference covers
   stops    RMS of log2(result luminance) - log2(truth luminance) after one global scale, fitted
            by least squares in the log domain (i.e. the standard deviation of the log2 ratio);
   degrees  mean angle between the result's and the truth's RGB vectors.
-A result pixel with zero, negative or non-finite luminance counts as 2^-20 of the truth's median
-(a large error, reported as "bad" too). Input: Radiance .hdr, OpenEXR, .pfm, .tif, or .npy (RGB).
+A pixel's log2 error counts at most 8 stops from the fitted scale; a result pixel with zero,
+negative or non-finite luminance counts as 8 stops (and is reported as "bad"). Input: Radiance .hdr, OpenEXR, .pfm, .tif, or .npy (RGB).
 
 Usage: score.py BRACKET_DIR RESULT [--json]
 """
@@ -21,6 +21,7 @@ import cv2  # noqa: E402
 import numpy as np  # noqa: E402
 
 LUMA = np.array([0.2126, 0.7152, 0.0722], dtype=np.float64)
+CAP = 8.0
 
 
 def read_result(path):
@@ -57,10 +58,12 @@ def score(result, truth, mask):
     r = result[mask]
     t = truth[mask]
     yr, yt = r @ LUMA, t @ LUMA
-    floor = 2.0 ** -20 * float(np.median(yt))
     bad = ~np.isfinite(yr) | (yr <= 0)
-    yr = np.where(bad, floor, yr)
-    d = np.log2(yr) - np.log2(np.maximum(yt, floor))
+    d = np.log2(np.where(bad, 1.0, yr)) - np.log2(np.maximum(yt, 1e-30))
+    # One pixel's error counts at most CAP stops from the fitted scale (a zero, negative or
+    # non-finite result counts as CAP): else a handful of such pixels would be the whole score.
+    centre = float(np.median(d[~bad])) if (~bad).any() else 0.0
+    d = np.where(bad, centre - CAP, np.clip(d, centre - CAP, centre + CAP))
     stops = float(np.sqrt(np.mean((d - d.mean()) ** 2)))
     rc = np.where(np.isfinite(r), np.maximum(r, 0.0), 0.0)
     dot = np.sum(rc * t, axis=1)

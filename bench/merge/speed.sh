@@ -8,7 +8,8 @@
 # at most 0.6 s and 128 MB. The load average is printed before and after.
 #
 # Usage: QUILLET=path/to/quillet bench/merge/speed.sh [SCENE.exr]
-#        (default scene /work/shared/samples/hdr/courtyard.exr; WORK=dir keeps the bracket)
+#        (default scene /work/shared/samples/hdr/courtyard.exr; the bracket is kept in
+#        WORK, default ~/.cache/quillet-mergebench/speed)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
@@ -17,7 +18,7 @@ runs=${RUNS:-3}
 size=${SIZE:-6144x3072}
 quillet=${QUILLET:-}
 lhdr=$(command -v luminance-hdr-cli || true)
-work=${WORK:-/tmp/mergebench-speed}
+work=${WORK:-$HOME/.cache/quillet-mergebench/speed}
 mkdir -p "$work"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -64,10 +65,10 @@ fi
 measure() {  # tool -> appends "wall kB" to $tmp/<tool>
   rm -f "$tmp"/q/*.hdr
   # shellcheck disable=SC2086
-  if ! /usr/bin/time -f '%e %M' -o "$tmp/last" ${cmd[$1]} >"$tmp/$1.log" 2>&1; then
+  if ! /usr/bin/time -f '%e %M %U %S' -o "$tmp/last" ${cmd[$1]} >"$tmp/$1.log" 2>&1; then
     echo "failed: ${cmd[$1]}" >&2; tail -5 "$tmp/$1.log" >&2; return 1
   fi
-  cat "$tmp/last" >>"$tmp/$1"
+  awk '{print $1, $2, $3 + $4}' "$tmp/last" >>"$tmp/$1"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
@@ -81,25 +82,27 @@ for _ in $(seq "$runs"); do
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-declare -A wall mem
+declare -A wall mem cpu
 for t in "${tools[@]}"; do
   [ -s "$tmp/$t" ] || continue
   wall[$t]=$(cut -d' ' -f1 "$tmp/$t" | median)
   mem[$t]=$(cut -d' ' -f2 "$tmp/$t" | median | awk '{printf "%.0f", $1/1024}')
+  cpu[$t]=$(cut -d' ' -f3 "$tmp/$t" | median)
 done
 name() { case $1 in opencv) echo "OpenCV (calibrate + merge, Debevec)";; lhdr) echo "Luminance HDR (defaults)";; quillet) echo "quillet (alignment and ghost removal on)";; esac; }
 echo "3 frames of $size ($(du -ch "${lhdr_files[@]}" | tail -1 | cut -f1) of JPEG), -2/0/+2 EV; medians of $runs runs after a warm-up; $(nproc) cores; load average $load_before before, $load_after after."
 echo
-echo "| tool | wall s | peak MB | quillet / tool, wall | quillet / tool, memory |"
-echo "|---|---|---|---|---|"
+echo "| tool | wall s | CPU s (user + system) | peak MB | quillet / tool, wall | quillet / tool, CPU | quillet / tool, memory |"
+echo "|---|---|---|---|---|---|---|"
 for t in "${tools[@]}"; do
-  if [ -z "${wall[$t]:-}" ]; then echo "| $(name "$t") | failed | failed | | |"; continue; fi
-  rw="" rm=""
+  if [ -z "${wall[$t]:-}" ]; then echo "| $(name "$t") | failed | failed | failed | | | |"; continue; fi
+  rw="" rc="" rm=""
   if [ -n "${wall[quillet]:-}" ] && [ "$t" != quillet ]; then
     rw=$(awk -v a="${wall[quillet]}" -v b="${wall[$t]}" 'BEGIN{printf "%.2f", a/b}')
+    rc=$(awk -v a="${cpu[quillet]}" -v b="${cpu[$t]}" 'BEGIN{printf "%.2f", a/b}')
     rm=$(awk -v a="${mem[quillet]}" -v b="${mem[$t]}" 'BEGIN{printf "%.2f", a/b}')
   fi
-  echo "| $(name "$t") | ${wall[$t]} | ${mem[$t]} | $rw | $rm |"
+  echo "| $(name "$t") | ${wall[$t]} | ${cpu[$t]} | ${mem[$t]} | $rw | $rc | $rm |"
 done
 echo
 if [ -n "${wall[quillet]:-}" ]; then
