@@ -116,7 +116,13 @@ def quillet_status(exe):
                            timeout=30, env=quillet_env()).stdout.decode(errors="replace")
     except Exception as e:  # noqa: BLE001
         return f"{exe} --help failed: {e}"
-    return None if "--merge" in h else f"{exe} has no --merge option yet"
+    if "--merge" in h.lower():
+        return None
+    # The short help does not list every option, and unknown options are ignored: look for the
+    # option's name in the executable itself.
+    with open(exe, "rb") as f:
+        body = f.read()
+    return None if b"--MERGE" in body or b"--merge" in body else f"{exe} has no --merge option yet"
 
 
 _env = None

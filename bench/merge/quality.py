@@ -32,10 +32,20 @@ ROWS = [
 ]
 COLOUR_GOAL = 1.5
 EXTRA_ROWS = [
+    ("shift", "hand-held, shifts up to 6 px, no rotation (sRGB), not a goal", [("shift", "srgb")]),
     ("ghost", "moving object between frames (sRGB), not a goal", [("ghost", "srgb")]),
     ("other", "other curves, steady (gamma 2.2; log profile), not a goal",
      [("steady", "gamma22"), ("steady", "log")]),
 ]
+
+
+# Bracket kinds: gen_bracket.py options.
+KINDS = {
+    "steady": ["--kind=steady"],
+    "handheld": ["--kind=handheld"],
+    "shift": ["--kind=handheld", "--max-rotation=0"],
+    "ghost": ["--kind=ghost"],
+}
 
 
 def bracket_dir(work, scene, kind, curve, seed):
@@ -47,7 +57,7 @@ def make_bracket(path, scene, kind, curve, seed, gen_args):
     meta = os.path.join(path, "meta.json")
     if os.path.exists(meta):
         return
-    subprocess.run([sys.executable, os.path.join(HERE, "gen_bracket.py"), scene, path, f"--kind={kind}",
+    subprocess.run([sys.executable, os.path.join(HERE, "gen_bracket.py"), scene, path, *KINDS[kind],
                     f"--curve={curve}", f"--seed={seed}", *gen_args], check=True)
 
 
@@ -66,6 +76,8 @@ def main():
     ap.add_argument("--tools", default=",".join(t[0] for t in TOOLS))
     ap.add_argument("--markdown", help="also write the tables to this file")
     ap.add_argument("--json", help="raw scores, one record per bracket and tool")
+    ap.add_argument("--fresh", action="store_true",
+                    help="run the peers again (their scores are otherwise kept with the brackets; quillet always runs)")
     ap.add_argument("--no-extra", action="store_true", help="only the goal rows")
     ap.add_argument("--gen-args", default="", help="more gen_bracket.py options, space separated")
     a = ap.parse_args()
@@ -93,10 +105,19 @@ def main():
                     rec = dict(scene=os.path.basename(scene), kind=kind, curve=curve, seed=seed, tool=key)
                     wdir = os.path.join(bdir, "out")
                     os.makedirs(wdir, exist_ok=True)
+                    cache = os.path.join(wdir, f"{key}.score.json")
                     try:
-                        t1 = time.time()
-                        rec.update(score(fn(bdir, meta, wdir), truth, mask))
-                        rec["seconds"] = time.time() - t1
+                        if not key.startswith("quillet") and not a.fresh and os.path.exists(cache):
+                            with open(cache) as f:
+                                rec.update(json.load(f))
+                        else:
+                            t1 = time.time()
+                            rec.update(score(fn(bdir, meta, wdir), truth, mask))
+                            rec["seconds"] = time.time() - t1
+                            if not key.startswith("quillet"):
+                                with open(cache, "w") as f:
+                                    json.dump({k: rec[k] for k in rec if k in ("stops", "stops_p99", "degrees", "bad",
+                                                                               "pixels", "scale_log2", "seconds")}, f)
                     except Skip as e:
                         notes[key] = f"skipped: {e}"
                         rec["skipped"] = str(e)

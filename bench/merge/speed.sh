@@ -55,7 +55,9 @@ if [ -n "$lhdr" ]; then
 else
   notes+=("Luminance HDR: not installed (scripts/setup)")
 fi
-if [ -n "$quillet" ] && [ -x "$quillet" ] && "$quillet" --help 2>&1 | grep -q -- '--merge'; then
+# The short help does not list every option and unknown options are ignored: look for the
+# option's name in the executable.
+if [ -n "$quillet" ] && [ -x "$quillet" ] && grep -aqi -- '--merge' "$quillet"; then
   tools+=(quillet)
   cmd[quillet]="env XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run $quillet -q -i $ref ${q_merge[*]} -o $tmp/q --merge-align=on --merge-deghost=on"
 else
