@@ -64,12 +64,15 @@ else
   notes+=("quillet: skipped (${quillet:-QUILLET not set}: missing or without --merge)")
 fi
 
-measure() {  # tool -> appends "wall kB" to $tmp/<tool>
+measure() {  # tool -> appends "wall-seconds peak-kB cpu-seconds" to $tmp/<tool>
   rm -f "$tmp"/q/*.hdr
   # shellcheck disable=SC2086
   if ! /usr/bin/time -f '%e %M %U %S' -o "$tmp/last" ${cmd[$1]} >"$tmp/$1.log" 2>&1; then
     echo "failed: ${cmd[$1]}" >&2; tail -5 "$tmp/$1.log" >&2; return 1
   fi
+  case $1 in opencv) out=$tmp/cv.hdr;; lhdr) out=$tmp/lhdr.hdr;; quillet) out=$(ls "$tmp"/q/*.hdr 2>/dev/null | head -1);; esac
+  [ -n "$out" ] && [ -s "$out" ] || { echo "no output from $1" >&2; return 1; }
+  rm -f "$out"
   awk '{print $1, $2, $3 + $4}' "$tmp/last" >>"$tmp/$1"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
