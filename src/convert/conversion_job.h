@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
@@ -58,6 +59,7 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::string lastProfileProblem;  // linear light: why the embedded colour profile was not used
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;
