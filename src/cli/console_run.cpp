@@ -196,9 +196,11 @@ void describeNaming(const Settings& settings, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Keep Subfolders: ") + number(a.keepSubfolders));
 }
 
-// The HDR group, after every specified line.
+// The linear-light settings, after every specified line; at their defaults they print nothing,
+// so that a run that uses no extension prints the plain lines only.
 ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
   const Settings::Hdr& h = settings.hdr;
+  if (h.linear == 0 && h.exposure == 0.0f && h.colourProfile == 0) return ConsoleCheck::Passed;
   out.debugLine(QStringLiteral("Linear: ") + number(h.linear));
   out.debugLine(QStringLiteral("Exposure: ") + QString::number(static_cast<double>(h.exposure), 'f', 2));
   // Written so that an exposure that is not a number fails too.
