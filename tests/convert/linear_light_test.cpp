@@ -230,6 +230,22 @@ TEST_F(LinearLight, AdobeRgbProfileFollowsItsCurveAndMatrix) {
   expectReference(input, kSrgb);
 }
 
+TEST_F(LinearLight, GreyProfileFollowsItsCurve) {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+  cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray icc(static_cast<qsizetype>(size), '\0');
+  cmsSaveProfileToMem(profile, icc.data(), &size);
+  cmsCloseProfile(profile);
+  const QString input =
+      writeJpeg("grey.jpg", withIccProfile(encodeJpeg(testPicture(80, 48), {.colour = JpegColour::Grey}), icc));
+  expectReference(input, [](int r, int g, int b) {
+    return std::array<double, 3>{std::pow(r / 255.0, 1.8), std::pow(g / 255.0, 1.8), std::pow(b / 255.0, 1.8)};
+  });
+}
+
 TEST_F(LinearLight, AnUnusableProfileIsReportedAndSrgbUsed) {
   const QString input =
       writeJpeg("broken.jpg", withIccProfile(encodeJpeg(testPicture(64, 48), {}), QByteArray(300, 'x')));
