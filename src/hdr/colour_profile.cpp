@@ -117,12 +117,13 @@ ProfileMapping profileMapping(const std::vector<uint8_t>& icc, int components) {
     return m;
   }
   if (components != 3 || space != cmsSigRgbData) return unusable("the embedded colour profile is not an RGB profile");
+  // Input-only profiles (no table back from the connection space) leave sRGB colours as given.
   ProfilePtr srgb(cmsCreate_sRGBProfile());
   m.fromSrgb = makeTransform(srgb.get(), TYPE_RGB_8, profile.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC);
-  if (cmsIsMatrixShaper(profile.get()) && matrixShaper(profile.get(), linear.get(), m) && m.fromSrgb) return m;
+  if (cmsIsMatrixShaper(profile.get()) && matrixShaper(profile.get(), linear.get(), m)) return m;
   m.kind = ProfileMapping::Kind::Transform;
   m.toLinear = makeTransform(profile.get(), TYPE_RGB_8, linear.get(), TYPE_RGB_FLT, intent);
-  if (!m.toLinear || !m.fromSrgb) return unusable("lcms2 cannot make a transform from the embedded colour profile");
+  if (!m.toLinear) return unusable("lcms2 cannot make a transform from the embedded colour profile");
   return m;
 }
 

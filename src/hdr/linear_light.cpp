@@ -137,7 +137,7 @@ void LinearLight::greyRowToRgbe(const uint8_t* grey, int width, RgbePlanes out) 
 
 std::array<uint8_t, 3> LinearLight::fromSrgb(uint8_t red, uint8_t green, uint8_t blue) const {
   if (usesProfile_ && mapping_.fromSrgb) return transformColour(*mapping_.fromSrgb, red, green, blue);
-  if (!usesProfile_) return {red, green, blue};
+  if (!usesProfile_ || mapping_.kind != ProfileMapping::Kind::Curves) return {red, green, blue};
   // A grey profile: per channel, the sample whose value is nearest the sRGB colour's.
   std::array<uint8_t, 3> out{};
   const uint8_t in[3] = {red, green, blue};

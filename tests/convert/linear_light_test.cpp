@@ -246,6 +246,77 @@ TEST_F(LinearLight, GreyProfileFollowsItsCurve) {
   });
 }
 
+// An RGB profile built on a lookup table (no curves and matrix), made with lcms2: a 17-point
+// table of the Lab colours of sRGB with red and blue swapped, written out here from the sRGB
+// formula and CIE Lab. The swap shows that the profile, not sRGB, was followed.
+QByteArray srgbTableProfile() {
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 2.1);
+  cmsSetDeviceClass(profile, cmsSigInputClass);
+  cmsSetColorSpace(profile, cmsSigRgbData);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 3, 3);
+  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+  cmsStageSampleCLut16bit(
+      table,
+      [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        // sRGB to XYZ adapted to D50 (the Bradford-adapted sRGB matrix), then Lab.
+        static const double m[9] = {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786,
+                                    0.0606169, 0.0139322, 0.0971045, 0.7141733};
+        double lin[3];
+        for (int c = 0; c < 3; ++c) {
+          const double v = in[2 - c] / 65535.0;
+          lin[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        const double white[3] = {0.9642, 1.0, 0.8249};
+        double f[3];
+        for (int r = 0; r < 3; ++r) {
+          const double t = (m[3 * r] * lin[0] + m[3 * r + 1] * lin[1] + m[3 * r + 2] * lin[2]) / white[r];
+          f[r] = t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+        }
+        const cmsCIELab lab{116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
+        cmsFloat2LabEncodedV2(out, &lab);
+        return TRUE;
+      },
+      nullptr, 0);
+  cmsPipelineInsertStage(toLab, cmsAT_BEGIN, table);
+  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
+  cmsPipelineFree(toLab);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(static_cast<qsizetype>(size), '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+TEST_F(LinearLight, TableProfileGoesThroughLcmsOnBothRoads) {
+  const QString input =
+      writeJpeg("table.jpg", withIccProfile(encodeJpeg(testPicture(96, 64), {}), srgbTableProfile()));
+  ConversionJob job;
+  const QByteArray general = convert(ConversionRoad::General, input, settings_, &job);
+  EXPECT_EQ(job.lastProfileProblem, "");
+  EXPECT_TRUE(general == convert(ConversionRoad::Automatic, input, settings_));
+  ASSERT_TRUE(writeBytes(path("result.hdr"), general));
+  const BitmapPtr hdr = loadHdr(path("result.hdr"));
+  const BitmapPtr jpeg = loadJpeg(input);
+  ASSERT_TRUE(hdr && jpeg);
+  // The table's interpolation and 16-bit Lab leave about a percent of the largest channel.
+  double worst = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const RgbF s = pixelF(hdr.get(), x, y);
+      const Rgb p = pixel(jpeg.get(), x, y);
+      const double want[3] = {srgbReference(p.blue), srgbReference(p.green), srgbReference(p.red)};
+      const double got[3] = {s.red, s.green, s.blue};
+      const double largest = std::max({want[0], want[1], want[2], 0.05});
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - want[c]) / largest);
+    }
+  }
+  EXPECT_LT(worst, 0.02);
+}
+
 TEST_F(LinearLight, AnUnusableProfileIsReportedAndSrgbUsed) {
   const QString input =
       writeJpeg("broken.jpg", withIccProfile(encodeJpeg(testPicture(64, 48), {}), QByteArray(300, 'x')));
