@@ -183,6 +183,12 @@ TEST_F(LinearLight, ExposureScalesByPowersOfTwo) {
       return std::array<double, 3>{scale * srgbReference(r), scale * srgbReference(g), scale * srgbReference(b)};
     });
   }
+  // Without linear light the exposure scales the plain value/255, and no primaries are stated.
+  settings_.hdr.linear = 0;
+  settings_.hdr.exposure = 2.0f;
+  expectReference(input, [](int r, int g, int b) {
+    return std::array<double, 3>{4.0 * r / 255.0, 4.0 * g / 255.0, 4.0 * b / 255.0};
+  });
 }
 
 TEST_F(LinearLight, GreyPhotoFollowsTheSrgbFormula) {
