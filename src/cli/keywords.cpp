@@ -68,9 +68,9 @@ constexpr Keyword kList22[] = {KW("EMBEDDED", 0), KW("SRGB", 1)};
 #undef KW
 
 constexpr std::array<std::span<const Keyword>, kKeywordListCount> kLists = {
-    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,  kList8,  kList9,  kList10,
-    kList11, kList12, kList13, kList14, kList15, kList16, kList17, kList18, kList19, kList20, kList21,
-    kList22,
+    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,
+    kList8,  kList9,  kList10, kList11, kList12, kList13, kList14, kList15,
+    kList16, kList17, kList18, kList19, kList20, kList21, kList22,
 };
 
 std::span<const Keyword> keywordList(int list) {

@@ -276,10 +276,10 @@ constexpr OptionSpec kOptions[] = {
     explained(setting("--EXPOSURE", K::Decimal, "HDR/Exposure", "EV",
                       "Scale the light by 2^EV, EV = -20.00..20.00"),
               "With --linear, --exposure=1 doubles every value and --exposure=-1 halves it."),
-    explained(keyword("--ICC", kColourProfileList, "HDR/Colour Profile",
-                      "Set whose colours linear light follows"),
-              "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
-              "that cannot be used is reported on standard error and the file is treated as sRGB."),
+    explained(
+        keyword("--ICC", kColourProfileList, "HDR/Colour Profile", "Set whose colours linear light follows"),
+        "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
+        "that cannot be used is reported on standard error and the file is treated as sRGB."),
 };
 
 bool hasName(const OptionSpec& option, const QString& name) {

@@ -2,16 +2,16 @@
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
-#include "hdr/colour_profile.h"
-#include "hdr/jpeg_rows.h"
-#include "hdr/linear_light.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
-#include "hdr/radiance_writer.h"
-#include "hdr/rgbe_rows.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
+#include "hdr/colour_profile.h"
+#include "hdr/jpeg_rows.h"
+#include "hdr/linear_light.h"
+#include "hdr/radiance_writer.h"
+#include "hdr/rgbe_rows.h"
 
 #include <QFile>
 
@@ -55,7 +55,8 @@ bool saveBitmap(FIBITMAP* bitmap, const ConversionJob& job, FILE* file, const Li
   if (job.outputFormatId == FIF_HDR) {
     if (FreeImage_GetImageType(bitmap) != FIT_RGBF && !radianceFromBytes(bitmap, job)) return false;
     RadianceWriter writer(file);
-    return writeBitmapRadiance(bitmap, writer, FreeImage_GetImageType(bitmap) == FIT_BITMAP ? light : nullptr);
+    return writeBitmapRadiance(bitmap, writer,
+                               FreeImage_GetImageType(bitmap) == FIT_BITMAP ? light : nullptr);
   }
   FreeImageIO io{readFromFile, writeToFile, seekInFile, tellInFile};
   return FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(job.outputFormatId), bitmap, &io,
@@ -71,7 +72,8 @@ BitmapPtr cmykToSrgb(BitmapPtr cmyk, const CmykToSrgb& transform) {
   if (!rgb) return nullptr;
   std::vector<uint8_t> row(3 * static_cast<size_t>(width));
   for (unsigned y = 0; y < height; ++y) {
-    transform.row(FreeImage_GetScanLine(cmyk.get(), static_cast<int>(y)), row.data(), static_cast<int>(width));
+    transform.row(FreeImage_GetScanLine(cmyk.get(), static_cast<int>(y)), row.data(),
+                  static_cast<int>(width));
     BYTE* out = FreeImage_GetScanLine(rgb.get(), static_cast<int>(y));
     for (unsigned x = 0; x < width; ++x, out += 3) {
       out[FI_RGBA_RED] = row[3 * x];
@@ -173,8 +175,8 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
     job.lastFailure = ConversionFailure::StepFailed;
     return false;
   }
-  const bool saved =
-      writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file, light.get()); });
+  const bool saved = writeReplacing(
+      job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file, light.get()); });
   if (!saved) {
     job.lastFailure = ConversionFailure::CannotSave;
     return false;

@@ -1,9 +1,9 @@
 #include "convert/stream_road.h"
 
 #include "convert/format_tables.h"
-#include "hdr/hdr_stream.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
+#include "hdr/hdr_stream.h"
 
 #include <FreeImage.h>
 

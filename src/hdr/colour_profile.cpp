@@ -59,13 +59,15 @@ bool matrixShaper(void* profile, void* linear, ProfileMapping& m) {
                                            cmsSigBlueColorantTag};
   ProfilePtr xyz(cmsCreateXYZProfile());
   if (!xyz) return false;
-  const auto toLinear = makeTransform(xyz.get(), TYPE_XYZ_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC);
+  const auto toLinear =
+      makeTransform(xyz.get(), TYPE_XYZ_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC);
   if (!toLinear) return false;
   for (int c = 0; c < 3; ++c) {
     const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, curveTags[c]));
     const auto* colorant = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorantTags[c]));
     if (curve == nullptr || colorant == nullptr) return false;
-    for (int v = 0; v < 256; ++v) m.curves[c][v] = cmsEvalToneCurveFloat(curve, static_cast<float>(v) / 255.0f);
+    for (int v = 0; v < 256; ++v)
+      m.curves[c][v] = cmsEvalToneCurveFloat(curve, static_cast<float>(v) / 255.0f);
     double column[3];
     cmsDoTransform(toLinear->transform, colorant, column, 1);
     for (int row = 0; row < 3; ++row) m.matrix[3 * row + c] = static_cast<float>(column[row]);
@@ -116,7 +118,8 @@ ProfileMapping profileMapping(const std::vector<uint8_t>& icc, int components) {
     m.curves[2] = m.curves[0];
     return m;
   }
-  if (components != 3 || space != cmsSigRgbData) return unusable("the embedded colour profile is not an RGB profile");
+  if (components != 3 || space != cmsSigRgbData)
+    return unusable("the embedded colour profile is not an RGB profile");
   // Input-only profiles (no table back from the connection space) leave sRGB colours as given.
   ProfilePtr srgb(cmsCreate_sRGBProfile());
   m.fromSrgb = makeTransform(srgb.get(), TYPE_RGB_8, profile.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC);

@@ -22,8 +22,8 @@ struct ProfileMapping {
   Kind kind = Kind::Curves;
   std::array<ChannelTable, 3> curves{};
   std::array<float, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows of the 3x3 matrix
-  std::shared_ptr<ProfileTransform> toLinear;      // Transform: 8-bit RGB in, float RGB out
-  std::shared_ptr<ProfileTransform> fromSrgb;      // 8-bit sRGB to the profile's; null when it has no way back
+  std::shared_ptr<ProfileTransform> toLinear;              // Transform: 8-bit RGB in, float RGB out
+  std::shared_ptr<ProfileTransform> fromSrgb;  // 8-bit sRGB to the profile's; null when it has no way back
   bool ok = true;
   std::string problem;  // why the profile cannot be used (ok false)
 };

@@ -3,8 +3,8 @@
 #include "hdr/rgbe_rows.h"
 
 #include <cerrno>
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -48,7 +48,8 @@ struct Block {
 
 // Decodes the next rows into the block, each turned into RGBE while its samples are still in
 // cache; fewer than kBlockRows only at the end or on failure.
-void decodeBlock(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples, Block& block) {
+void decodeBlock(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
+                 Block& block) {
   const size_t width = static_cast<size_t>(reader.header().width);
   const int w = reader.header().width;
   block.rows = 0;
@@ -93,7 +94,8 @@ struct BlockQueue {
   bool stop = false;    // the writer gave up
 };
 
-void decodeAll(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples, BlockQueue& q) {
+void decodeAll(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
+               BlockQueue& q) {
   for (;;) {
     size_t slot = 0;
     {
@@ -187,9 +189,8 @@ StreamResult stream(const std::string& jpegPath, RadianceWriter& writer, const S
     return finishWith(writer.writeError() == ENOMEM ? StreamStatus::NoMemory : StreamStatus::WriteFailed);
   }
   const size_t blockBytes = 4 * static_cast<size_t>(header.width) * kBlockRows;
-  const bool written =
-      options.overlap ? overlapped(reader, light.get(), writer, blockBytes)
-                      : sequential(reader, light.get(), writer, blockBytes);
+  const bool written = options.overlap ? overlapped(reader, light.get(), writer, blockBytes)
+                                       : sequential(reader, light.get(), writer, blockBytes);
   if (!written) return finishWith(StreamStatus::WriteFailed);
   if (reader.rowsRead() != header.height || reader.finish() != JpegStatus::Ok) {
     return finishWith(StreamStatus::DecodeFailed);

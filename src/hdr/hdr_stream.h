@@ -24,10 +24,10 @@ enum class StreamStatus {
 struct StreamResult {
   StreamStatus status = StreamStatus::Ok;
   JpegHeader header;
-  long warnings = 0;    // decoder warnings, e.g. a truncated file (the file is still written)
-  std::string warning;  // the first warning's text
-  std::string message;  // the decoder's error text
-  int writeError = 0;   // errno of a failed write
+  long warnings = 0;           // decoder warnings, e.g. a truncated file (the file is still written)
+  std::string warning;         // the first warning's text
+  std::string message;         // the decoder's error text
+  int writeError = 0;          // errno of a failed write
   std::string profileProblem;  // why the embedded colour profile was not used (linear light)
 };
 

@@ -37,8 +37,8 @@ bool isUpright(const JpegHeader& header);
 
 struct JpegProbe {
   JpegStatus status = JpegStatus::CannotOpen;
-  JpegHeader header;    // filled whenever the header could be read (also for TooLarge)
-  std::string message;  // the decoder's text when it rejected the file
+  JpegHeader header;         // filled whenever the header could be read (also for TooLarge)
+  std::string message;       // the decoder's text when it rejected the file
   std::vector<uint8_t> icc;  // the embedded ICC profile, empty when there is none
 };
 

@@ -18,7 +18,9 @@ void put(RgbePlanes out, int x, const Rgbe& p) {
 
 }  // namespace
 
-bool linearLightApplies(const LinearLightOptions& options) { return options.linear || options.exposure != 0.0f; }
+bool linearLightApplies(const LinearLightOptions& options) {
+  return options.linear || options.exposure != 0.0f;
+}
 
 LinearLight::LinearLight(const LinearLightOptions& options, const std::vector<uint8_t>& icc, int components,
                          std::string* problem)
@@ -94,7 +96,8 @@ Rgbe LinearLight::pixel(uint8_t red, uint8_t green, uint8_t blue) const {
 }
 
 void LinearLight::encodeFloats(const float* rgb, int width, RgbePlanes out) const {
-  for (int x = 0; x < width; ++x, rgb += 3) put(out, x, encode(rgb[0] * scale_, rgb[1] * scale_, rgb[2] * scale_));
+  for (int x = 0; x < width; ++x, rgb += 3)
+    put(out, x, encode(rgb[0] * scale_, rgb[1] * scale_, rgb[2] * scale_));
 }
 
 void LinearLight::rowToRgbe(const uint8_t* px, int width, int step, int red, int green, int blue,

@@ -13,9 +13,9 @@
 #include <vector>
 
 struct LinearLightOptions {
-  bool linear = false;           // the sRGB curve or the profile; off: sample / 255
-  float exposure = 0.0f;         // EV: every value times 2^exposure
-  bool embeddedProfile = true;   // honour an embedded profile (linear only)
+  bool linear = false;          // the sRGB curve or the profile; off: sample / 255
+  float exposure = 0.0f;        // EV: every value times 2^exposure
+  bool embeddedProfile = true;  // honour an embedded profile (linear only)
 };
 
 // True when the options change the plain conversion (sample / 255) at all.

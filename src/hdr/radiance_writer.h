@@ -21,7 +21,8 @@ Rgbe floatToRgbe(float red, float green, float blue);
 
 // The header FreeImage writes for an image of this size, ending with the resolution line.
 // The header line of linear-light files: the sRGB primaries and the D65 white point.
-inline constexpr const char* kSrgbPrimariesLine = "PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290";
+inline constexpr const char* kSrgbPrimariesLine =
+    "PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290";
 
 // With srgbPrimaries, the header also states the sRGB primaries (linear-light files).
 std::string radianceHeader(int width, int height, bool srgbPrimaries = false);

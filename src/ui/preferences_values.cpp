@@ -61,7 +61,8 @@ QString cleanFreeText(const QString& text) {
 
 int gammaPosition(double gamma, int minimum, int maximum) {
   if (std::isnan(gamma)) return std::clamp(100, minimum, maximum);
-  const double scaled = std::clamp(std::round(gamma * 100.0), static_cast<double>(minimum), static_cast<double>(maximum));
+  const double scaled =
+      std::clamp(std::round(gamma * 100.0), static_cast<double>(minimum), static_cast<double>(maximum));
   return static_cast<int>(scaled);
 }
 

@@ -593,8 +593,8 @@ namespace {
 // standard error.
 TEST_F(Console, LinearLightOptions) {
   Result result = run({"-d", "-i", input_, "-o", out_, "--linear", "--exposure=-1.5", "--icc=SRGB"});
-  EXPECT_TRUE(result.out.contains(lines({"Keep Subfolders: 1", "Linear: 1", "Exposure: -1.50",
-                                         "Colour Profile: srgb", "Importing..."})))
+  EXPECT_TRUE(result.out.contains(
+      lines({"Keep Subfolders: 1", "Linear: 1", "Exposure: -1.50", "Colour Profile: srgb", "Importing..."})))
       << result.out.toStdString();
   EXPECT_EQ(result.err, QString());
   EXPECT_EQ(result.status, 0);
@@ -627,8 +627,9 @@ TEST_F(Console, LinearLightOptions) {
   marker.append(char((block.size() + 2) >> 8)).append(char((block.size() + 2) & 0xff));
   writeFile("in/profiled.jpg", jpeg.left(2) + marker + block + jpeg.mid(2));
   result = run({"-q", "-i", path("in/profiled.jpg"), "-o", out_, "--linear"});
-  EXPECT_EQ(result.err, lines({"Warning: the embedded colour profile cannot be read, so it is treated as sRGB: " +
-                               path("in/profiled.jpg")}));
+  EXPECT_EQ(result.err,
+            lines({"Warning: the embedded colour profile cannot be read, so it is treated as sRGB: " +
+                   path("in/profiled.jpg")}));
   EXPECT_EQ(result.status, 0);
 }
 

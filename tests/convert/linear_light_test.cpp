@@ -39,9 +39,11 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
 Matrix inverse(const Matrix& m) {
   const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
                      m[2] * (m[3] * m[7] - m[4] * m[6]);
-  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
-          (m[5] * m[6] - m[3] * m[8]) / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
+  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
+          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
+          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
+          (m[0] * m[4] - m[1] * m[3]) / det};
 }
 
 // RGB to XYZ of three primaries and a white point, all as xy.
@@ -180,7 +182,8 @@ TEST_F(LinearLight, ExposureScalesByPowersOfTwo) {
     settings_.hdr.exposure = ev;
     const double scale = std::pow(2.0, double(ev));
     expectReference(input, [&](int r, int g, int b) {
-      return std::array<double, 3>{scale * srgbReference(r), scale * srgbReference(g), scale * srgbReference(b)};
+      return std::array<double, 3>{scale * srgbReference(r), scale * srgbReference(g),
+                                   scale * srgbReference(b)};
     });
   }
   // Without linear light the exposure scales the plain value/255, and no primaries are stated.
@@ -192,7 +195,8 @@ TEST_F(LinearLight, ExposureScalesByPowersOfTwo) {
 }
 
 TEST_F(LinearLight, GreyPhotoFollowsTheSrgbFormula) {
-  expectReference(writeJpeg("grey.jpg", encodeJpeg(testPicture(80, 48), {.colour = JpegColour::Grey})), kSrgb);
+  expectReference(writeJpeg("grey.jpg", encodeJpeg(testPicture(80, 48), {.colour = JpegColour::Grey})),
+                  kSrgb);
 }
 
 TEST_F(LinearLight, AdobeRgbProfileFollowsItsCurveAndMatrix) {
@@ -212,11 +216,13 @@ TEST_F(LinearLight, AdobeRgbProfileFollowsItsCurveAndMatrix) {
   cmsCloseProfile(profile);
   const Matrix bradford = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
   const Matrix srgb = rgbToXyz(kSrgbPrimaries, 0.3127, 0.3290);
-  const double d65[3] = {srgb[0] + srgb[1] + srgb[2], srgb[3] + srgb[4] + srgb[5], srgb[6] + srgb[7] + srgb[8]};
+  const double d65[3] = {srgb[0] + srgb[1] + srgb[2], srgb[3] + srgb[4] + srgb[5],
+                         srgb[6] + srgb[7] + srgb[8]};
   const double d50[3] = {0.9642, 1.0, 0.8249};
   Matrix cone{};
   for (int r = 0; r < 3; ++r) {
-    const double from = bradford[3 * r] * d50[0] + bradford[3 * r + 1] * d50[1] + bradford[3 * r + 2] * d50[2];
+    const double from =
+        bradford[3 * r] * d50[0] + bradford[3 * r + 1] * d50[1] + bradford[3 * r + 2] * d50[2];
     const double to = bradford[3 * r] * d65[0] + bradford[3 * r + 1] * d65[1] + bradford[3 * r + 2] * d65[2];
     cone[4 * r] = to / from;
   }
@@ -245,10 +251,11 @@ TEST_F(LinearLight, GreyProfileFollowsItsCurve) {
   QByteArray icc(static_cast<qsizetype>(size), '\0');
   cmsSaveProfileToMem(profile, icc.data(), &size);
   cmsCloseProfile(profile);
-  const QString input =
-      writeJpeg("grey.jpg", withIccProfile(encodeJpeg(testPicture(80, 48), {.colour = JpegColour::Grey}), icc));
+  const QString input = writeJpeg(
+      "grey.jpg", withIccProfile(encodeJpeg(testPicture(80, 48), {.colour = JpegColour::Grey}), icc));
   expectReference(input, [](int r, int g, int b) {
-    return std::array<double, 3>{std::pow(r / 255.0, 1.8), std::pow(g / 255.0, 1.8), std::pow(b / 255.0, 1.8)};
+    return std::array<double, 3>{std::pow(r / 255.0, 1.8), std::pow(g / 255.0, 1.8),
+                                 std::pow(b / 255.0, 1.8)};
   });
 }
 
@@ -334,7 +341,8 @@ TEST_F(LinearLight, AnUnusableProfileIsReportedAndSrgbUsed) {
   }
   // A grey JPEG with a colour profile is as unusable.
   const QString grey = writeJpeg(
-      "grey.jpg", withIccProfile(encodeJpeg(testPicture(64, 48), {.colour = JpegColour::Grey}), adobeRgbProfile()));
+      "grey.jpg",
+      withIccProfile(encodeJpeg(testPicture(64, 48), {.colour = JpegColour::Grey}), adobeRgbProfile()));
   expectReference(grey, kSrgb);
 }
 
@@ -345,8 +353,8 @@ TEST_F(LinearLight, CmykPhotosBecomeLinearFromTheirRgb) {
     expectReference(input, kSrgb);
     // An RGB profile does not fit CMYK samples: reported, and the RGB of the decoder used.
     const QString withRgbProfile =
-        writeJpeg("cmyk_rgb_profile.jpg", withIccProfile(encodeJpeg(testPicture(64, 48), {.colour = colour}),
-                                                         adobeRgbProfile()));
+        writeJpeg("cmyk_rgb_profile.jpg",
+                  withIccProfile(encodeJpeg(testPicture(64, 48), {.colour = colour}), adobeRgbProfile()));
     expectReference(withRgbProfile, kSrgb);
     ConversionJob job;
     convert(ConversionRoad::General, withRgbProfile, settings_, &job);
@@ -356,7 +364,8 @@ TEST_F(LinearLight, CmykPhotosBecomeLinearFromTheirRgb) {
 
 TEST_F(LinearLight, FrameColoursAreSrgbInLinearLight) {
   settings_.frame.doFrame = 1;
-  settings_.frame.solidLeft = settings_.frame.solidRight = settings_.frame.solidTop = settings_.frame.solidBottom = 8;
+  settings_.frame.solidLeft = settings_.frame.solidRight = settings_.frame.solidTop =
+      settings_.frame.solidBottom = 8;
   settings_.frame.solidLeftColor = settings_.frame.solidRightColor = QStringLiteral("C86432");
   settings_.frame.solidTopColor = settings_.frame.solidBottomColor = QStringLiteral("C86432");
   settings_.frame.solidOpacity = 255;
@@ -365,7 +374,8 @@ TEST_F(LinearLight, FrameColoursAreSrgbInLinearLight) {
   const std::array<double, 3> want = {srgbReference(0xC8), srgbReference(0x64), srgbReference(0x32)};
   for (const bool profiled : {false, true}) {
     SCOPED_TRACE(profiled);
-    const QString input = writeJpeg("framed.jpg", profiled ? withIccProfile(plain, adobeRgbProfile()) : plain);
+    const QString input =
+        writeJpeg("framed.jpg", profiled ? withIccProfile(plain, adobeRgbProfile()) : plain);
     ASSERT_TRUE(writeBytes(path("result.hdr"), convert(ConversionRoad::General, input, settings_)));
     const BitmapPtr hdr = loadHdr(path("result.hdr"));
     ASSERT_TRUE(hdr);
@@ -382,11 +392,14 @@ TEST_F(LinearLight, OffByDefaultTheFileIsThePlainOne) {
   settings_ = defaultSettings();
   const QString input =
       writeJpeg("adobe.jpg", withIccProfile(encodeJpeg(testPicture(96, 64), {}), adobeRgbProfile()));
-  const Reference plain = [](int r, int g, int b) { return std::array<double, 3>{r / 255.0, g / 255.0, b / 255.0}; };
+  const Reference plain = [](int r, int g, int b) {
+    return std::array<double, 3>{r / 255.0, g / 255.0, b / 255.0};
+  };
   expectReference(input, plain);
   // Only linear light uses the profile; the file is the one of a profile-less JPEG.
   const QString bare = writeJpeg("bare.jpg", encodeJpeg(testPicture(96, 64), {}));
-  EXPECT_TRUE(convert(ConversionRoad::Automatic, input, settings_) == convert(ConversionRoad::Automatic, bare, settings_));
+  EXPECT_TRUE(convert(ConversionRoad::Automatic, input, settings_) ==
+              convert(ConversionRoad::Automatic, bare, settings_));
 }
 
 }  // namespace

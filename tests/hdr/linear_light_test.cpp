@@ -1,9 +1,9 @@
 // Linear light on the Radiance side: the byte tables against the float rule applied to the sRGB
 // formula written out here, the header's primaries line, and the ICC profile read from a JPEG
 // split over several APP2 blocks.
+#include "hdr/linear_light.h"
 #include "hdr/hdr_test_support.h"
 #include "hdr/jpeg_rows.h"
-#include "hdr/linear_light.h"
 #include "hdr/rgbe_rows.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,9 @@ TEST(LinearLight, TheHeaderStatesTheSrgbPrimaries) {
   const std::string plain = radianceHeader(4, 3);
   EXPECT_EQ(plain.find("PRIMARIES"), std::string::npos);
   const std::string linear = radianceHeader(4, 3, true);
-  EXPECT_NE(linear.find("\nEXPOSURE=1\nPRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n\n-Y 3 +X 4\n"),
-            std::string::npos);
+  EXPECT_NE(
+      linear.find("\nEXPOSURE=1\nPRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n\n-Y 3 +X 4\n"),
+      std::string::npos);
 }
 
 TEST(LinearLight, TheProfileIsReadFromItsBlocks) {
