@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
@@ -18,6 +19,14 @@ enum class ConversionFailure {
   TooLarge,    // more pixels than the decoder is allowed to reserve
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
+};
+
+// Something the settings asked for that a file went without; the file itself converted.
+enum class ConversionWarning {
+  WatermarkImageUnreadable,  // the watermark image could not be read
+  WatermarkImageTooLarge,    // the watermark image has more pixels than a layer may hold
+  WatermarkNotDrawn,         // the watermark layer could not be made (size or memory)
+  FrameNotDrawn,             // the frame layer could not be made (memory)
 };
 
 // Largest image, in pixels, that the pipeline decodes or creates by resizing.
@@ -60,6 +69,7 @@ struct ConversionJob {
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
   std::string lastProfileProblem;  // linear light: why the embedded colour profile was not used
+  std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;

@@ -2,6 +2,7 @@
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
+#include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
@@ -153,13 +154,17 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
   bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
+  // The watermark's tokens read this file's size and depth, so they are known before it.
+  job.resultWidth = resultWidth;
+  job.resultHeight = resultHeight;
+  if (job.automaticDepth != 0) job.outputBpp = autoDepth(job.outputExtension, job.inputBpp);
 
   flip(bitmap.get(), settings);
   bitmap = adjustColours(std::move(bitmap), settings);
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
-  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings);
-  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job);
+  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
+  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   // Linear light works on 8-bit samples: fewer bits become 24.
   if (light && bitmap && FreeImage_GetImageType(bitmap.get()) == FIT_BITMAP) {
     const unsigned bpp = FreeImage_GetBPP(bitmap.get());
@@ -167,8 +172,6 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
   }
   bitmap = outputDepth(std::move(bitmap), job);
 
-  job.resultWidth = resultWidth;
-  job.resultHeight = resultHeight;
   job.outputPath = expandMask(settings, job);
 
   if (!bitmap) {
@@ -195,6 +198,7 @@ bool convertFileBy(ConversionRoad road, const Settings& settings, ConversionJob&
   job.lastDecodeWarning = false;
   job.lastStreamed = false;
   job.lastProfileProblem.clear();
+  job.lastWarnings.clear();
 
   // One header read decides everything that comes before decoding: an oversized image is
   // refused before any pixel memory is reserved, and the road is chosen.
