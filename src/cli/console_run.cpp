@@ -196,6 +196,19 @@ void describeNaming(const Settings& settings, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Keep Subfolders: ") + number(a.keepSubfolders));
 }
 
+// The linear-light settings, after every specified line; at their defaults they print nothing,
+// so that a run that uses no extension prints the plain lines only.
+ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
+  const Settings::Hdr& h = settings.hdr;
+  if (h.linear == 0 && h.exposure == 0.0f && h.colourProfile == 0) return ConsoleCheck::Passed;
+  out.debugLine(QStringLiteral("Linear: ") + number(h.linear));
+  out.debugLine(QStringLiteral("Exposure: ") + QString::number(static_cast<double>(h.exposure), 'f', 2));
+  // Written so that an exposure that is not a number fails too.
+  if (!(h.exposure >= kMinExposure && h.exposure <= kMaxExposure)) return ConsoleCheck::InvalidExposure;
+  out.debugLine(QStringLiteral("Colour Profile: ") + valueToKeyword(kColourProfileList, h.colourProfile));
+  return ConsoleCheck::Passed;
+}
+
 // Every check of the run in its order, printing the debug lines on the way.
 ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out) {
   const QString& input = r.state.inputPath;
@@ -211,7 +224,7 @@ ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& o
   check = checkWatermark(r.settings, r.job, fonts, out);
   if (check != ConsoleCheck::Passed) return check;
   describeNaming(r.settings, out);
-  return ConsoleCheck::Passed;
+  return checkHdr(r.settings, out);
 }
 
 // One line on standard error saying why the file was not converted, and a warning for a
@@ -224,6 +237,9 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
   if (job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
                              job.inputPath);
+  if (!job.lastProfileProblem.empty())
+    platform::printErrorLine(QStringLiteral("Warning: ") + QString::fromStdString(job.lastProfileProblem) +
+                             QStringLiteral(", so it is treated as sRGB: ") + job.inputPath);
   if (converted) return;
   switch (job.lastFailure) {
     case ConversionFailure::CannotOpen:
@@ -277,6 +293,8 @@ QString consoleCheckLine(ConsoleCheck check, const QString& extension) {
       return QStringLiteral("Error: Invalid watermark font");
     case ConsoleCheck::InvalidWatermarkImage:
       return QStringLiteral("Error: Invalid watermark image");
+    case ConsoleCheck::InvalidExposure:
+      return QStringLiteral("Error: Invalid exposure value, EV = -20.00..20.00");
   }
   return QString();
 }
@@ -327,7 +345,11 @@ bool consoleRun(ConsoleRecords& r) {
   out.debugLine(QStringLiteral("Input: ") + r.state.inputPath);
   const ConsoleCheck check = checkRun(r, fonts, out);
   if (check != ConsoleCheck::Passed) {
-    platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    if (check == ConsoleCheck::InvalidExposure) {
+      platform::printErrorLine(consoleCheckLine(check, r.job.outputExtension));
+    } else {
+      platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    }
     r.job.watermarkFont.reset();
     return false;
   }

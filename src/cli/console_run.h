@@ -35,6 +35,7 @@ enum class ConsoleCheck {
   InvalidGamma,
   InvalidWatermarkFont,
   InvalidWatermarkImage,
+  InvalidExposure,  // beyond the specified checks: its line goes to standard error
 };
 
 // The "Error: ..." line of a failed check; `extension` names the format of a bit-depth error.

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
-inline constexpr int kKeywordListCount = 22;
+inline constexpr int kKeywordListCount = 23;
+
+// Whose colours linear light follows (--icc).
+inline constexpr int kColourProfileList = 22;
 
 // Lists 13 (frame type) and 14 (watermark type) only name values for the debug printout.
 inline constexpr int kFrameTypeList = 13;

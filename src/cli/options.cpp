@@ -267,6 +267,20 @@ constexpr OptionSpec kOptions[] = {
     integer("--FILE-TIMESTAMP-CUSTOM", "Advanced/Custom Timestamp",
             "Set the custom date as seconds since 1970-01-01, local time"),
     flag("--NO-SUBFOLDERS", "Advanced/Keep Subfolders", 0, "Don't keep input subfolders in the output"),
+
+    // Linear light, beyond the usage text: documented in the man page and the manual.
+    explained(flag("--LINEAR", "HDR/Linear", 1, "Store linear light"),
+              "Each sample becomes the inverse sRGB transfer function of value/255, or, when the JPEG "
+              "embeds an ICC colour profile, the profile's transform into linear light with sRGB "
+              "primaries and D65 white; the header states the sRGB primaries."),
+    flag("--NO-LINEAR", "HDR/Linear", 0, "Store value/255 of the encoded samples (the default)"),
+    explained(setting("--EXPOSURE", K::Decimal, "HDR/Exposure", "EV",
+                      "Scale the light by 2^EV, EV = -20.00..20.00"),
+              "With --linear, --exposure=1 doubles every value and --exposure=-1 halves it."),
+    explained(
+        keyword("--ICC", kColourProfileList, "HDR/Colour Profile", "Set whose colours linear light follows"),
+        "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
+        "that cannot be used is reported on standard error and the file is treated as sRGB."),
 };
 
 bool hasName(const OptionSpec& option, const QString& name) {

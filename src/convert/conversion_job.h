@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Why the last file failed, kept so that the console can say it on standard error.
@@ -32,18 +33,18 @@ enum class ConversionWarning {
 inline constexpr int64_t kDefaultPixelLimit = int64_t{1} << 28;
 
 struct ConversionJob {
-  QString programFolder;      // folder of the executable, with trailing "/"
-  QString inputPath;          // file being converted
-  QString baseInputFolder;    // always empty here, so relative subfolders are empty
-  QString relativeSubfolder;  // current entry's relative subfolder
-  QString outputPath;         // last path built by expandMask
-  QString outputFolder;       // target folder, ends with "/" once validated
-  int32_t randomValue = 1;    // 1..99999, for "%rnd%"
-  int32_t counter = 1;        // for "%n%"
-  int32_t inputBpp = 0;       // bits per pixel of the file as loaded
-  int32_t outputFormatId = 0; // FreeImage format identifier
-  QString outputExtension;    // e.g. "hdr"
-  int32_t outputBpp = 0;      // target depth; re-chosen per file when automatic
+  QString programFolder;       // folder of the executable, with trailing "/"
+  QString inputPath;           // file being converted
+  QString baseInputFolder;     // always empty here, so relative subfolders are empty
+  QString relativeSubfolder;   // current entry's relative subfolder
+  QString outputPath;          // last path built by expandMask
+  QString outputFolder;        // target folder, ends with "/" once validated
+  int32_t randomValue = 1;     // 1..99999, for "%rnd%"
+  int32_t counter = 1;         // for "%n%"
+  int32_t inputBpp = 0;        // bits per pixel of the file as loaded
+  int32_t outputFormatId = 0;  // FreeImage format identifier
+  QString outputExtension;     // e.g. "hdr"
+  int32_t outputBpp = 0;       // target depth; re-chosen per file when automatic
   int32_t saveFlags = 0;
   int8_t automaticDepth = 0;
   int8_t consoleMode = 0;
@@ -67,6 +68,7 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::string lastProfileProblem;  // linear light: why the embedded colour profile was not used
   std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
 
   // Local clock read by the date tokens; replaceable in tests.

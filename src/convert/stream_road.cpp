@@ -1,9 +1,9 @@
 #include "convert/stream_road.h"
 
 #include "convert/format_tables.h"
-#include "hdr/hdr_stream.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
+#include "hdr/hdr_stream.h"
 
 #include <FreeImage.h>
 
@@ -42,6 +42,12 @@ StreamResult decodeWhole(const std::string& path, uint64_t maxPixels) {
 
 }  // namespace
 
+LinearLightOptions linearLightOptions(const Settings& settings) {
+  return {.linear = settings.hdr.linear != 0,
+          .exposure = settings.hdr.exposure,
+          .embeddedProfile = settings.hdr.colourProfile == static_cast<int8_t>(ColourProfileUse::Embedded)};
+}
+
 bool chainIsIdle(const Settings& settings) {
   const Settings::Transform& t = settings.transform;
   const Settings::Adjustment& a = settings.adjustment;
@@ -74,7 +80,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   job.outputPath = expandMask(settings, job);
 
   const std::string input = QFile::encodeName(job.inputPath).toStdString();
-  const StreamOptions options{.maxPixels = maxPixels};
+  const StreamOptions options{.maxPixels = maxPixels, .light = linearLightOptions(settings)};
   StreamResult result;
   bool ran = false;
   const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
@@ -87,6 +93,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   if (!saved && (!ran || result.status == StreamStatus::WriteFailed)) result = decodeWhole(input, maxPixels);
   if (result.status == StreamStatus::Ok) {
     job.lastDecodeWarning = result.warnings > 0;
+    job.lastProfileProblem = result.profileProblem;
     if (saved) return StreamOutcome::Saved;
     job.lastFailure = ConversionFailure::CannotSave;
     return StreamOutcome::Failed;

@@ -51,6 +51,11 @@ constexpr SectionText kSections[] = {
      "A text or a picture stamped onto the converted picture. Positions, offsets and rotations apply "
      "to both kinds through their own options."},
     {"Advanced", "Advanced options", "The output file's name and date."},
+    {"HDR", "Linear light options",
+     "Radiance files hold linear light. By default a sample is stored as value/255 of the "
+     "gamma-encoded JPEG; --linear stores the light the pixel stands for instead, with the sRGB "
+     "primaries stated in the file's header. For example, quillet -i photo.jpg --linear "
+     "--exposure=-1 writes photo.hdr in linear light at half the brightness."},
 };
 
 struct AlsoText {

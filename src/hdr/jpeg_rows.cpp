@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +151,7 @@ struct Decoder {
   bool created = false;
   bool started = false;
   JpegHeader header;
+  std::vector<uint8_t> icc;
   JpegStatus status = JpegStatus::CannotOpen;
   int rowsRead = 0;
   std::string errorMessage;
@@ -187,6 +189,14 @@ struct Decoder {
     if (firstWarning.empty() && err.pub.num_warnings > 0) firstWarning = err.firstWarning;
   }
 
+  // The profile of the APP2 blocks; a damaged set of blocks counts as none.
+  void readIcc() {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&cinfo, &data, &length) && data != nullptr) icc.assign(data, data + length);
+    std::free(data);
+  }
+
   // Opens the file and reads the header (markers kept: the Exif block for the orientation).
   JpegStatus readHeader(const std::string& path, uint64_t maxPixels) {
     file.reset(std::fopen(path.c_str(), "rb"));
@@ -208,6 +218,7 @@ struct Decoder {
       created = true;
       cinfo.src = &source.pub;
       jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+      jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xffff);
       jpeg_read_header(&cinfo, TRUE);
     });
     if (!ok) return status;
@@ -216,6 +227,7 @@ struct Decoder {
     header.components = cinfo.num_components;
     header.progressive = cinfo.progressive_mode != 0;
     header.orientation = exifOrientation(cinfo);
+    readIcc();
     if (uint64_t{cinfo.image_width} * cinfo.image_height > maxPixels) return status = JpegStatus::TooLarge;
     return status = JpegStatus::Ok;
   }
@@ -233,6 +245,7 @@ JpegProbe probeJpeg(const std::string& path, uint64_t maxPixels) {
   probe.status = d.readHeader(path, maxPixels);
   probe.header = d.header;
   probe.message = d.errorMessage;
+  probe.icc = std::move(d.icc);
   return probe;
 }
 
@@ -266,6 +279,7 @@ JpegStatus JpegRowReader::start(bool paddedColour) {
 }
 
 const JpegHeader& JpegRowReader::header() const { return d_->header; }
+const std::vector<uint8_t>& JpegRowReader::iccProfile() const { return d_->icc; }
 
 int JpegRowReader::pixelBytes() const {
   return d_->started ? d_->cinfo.output_components : d_->header.components;

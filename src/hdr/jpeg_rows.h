@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class JpegStatus {
   Ok,
@@ -36,8 +37,9 @@ bool isUpright(const JpegHeader& header);
 
 struct JpegProbe {
   JpegStatus status = JpegStatus::CannotOpen;
-  JpegHeader header;    // filled whenever the header could be read (also for TooLarge)
-  std::string message;  // the decoder's text when it rejected the file
+  JpegHeader header;         // filled whenever the header could be read (also for TooLarge)
+  std::string message;       // the decoder's text when it rejected the file
+  std::vector<uint8_t> icc;  // the embedded ICC profile, empty when there is none
 };
 
 // Reads the header only. TooLarge when width * height exceeds maxPixels.
@@ -60,6 +62,8 @@ class JpegRowReader {
   JpegStatus start(bool paddedColour = false);
 
   const JpegHeader& header() const;
+  // The embedded ICC profile (APP2 blocks joined), empty when there is none.
+  const std::vector<uint8_t>& iccProfile() const;
   // Bytes of one decoded pixel: 1 (grey), 3 (R, G, B) or 4 (R, G, B, unused).
   int pixelBytes() const;
   // Bytes of one decoded row: width * pixelBytes().

@@ -527,7 +527,8 @@ void PreferencesWindow::fillRow(Row& row) {
       row.slider->setValue(row.spin->position() + def.offset);
       break;
     case RowKind::Gamma:
-      row.spin->setPosition(gammaPosition(static_cast<double>(*std::get<float*>(row.field))));
+      row.spin->setPosition(
+          gammaPosition(static_cast<double>(*std::get<float*>(row.field)), def.minimum, def.maximum));
       row.slider->setValue(row.spin->position());
       break;
     case RowKind::Colour:
@@ -652,7 +653,7 @@ void PreferencesWindow::connectRow(Row& row) {
         // than two decimals or a value above the range are corrected at once; a value below it
         // (a "0" on the way to "0.5") when the box is left.
         const float typed = parseDecimalFloat(text);
-        const int value = gammaPosition(static_cast<double>(typed));
+        const int value = gammaPosition(static_cast<double>(typed), r->spin->minimum(), r->spin->maximum());
         const qsizetype dot = text.indexOf(QLatin1Char('.'));
         const bool extraDecimals = dot >= 0 && text.size() - dot - 1 > 2;
         const bool aboveRange = static_cast<double>(typed) * 100.0 >= r->spin->maximum() + 0.5;

@@ -585,3 +585,52 @@ TEST_F(Console, SecondInstanceIsRefusedInTheConsoleOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Linear light from the console: its debug lines after the specified ones (none at the
+// defaults), the header's primaries, an exposure out of range and an unusable profile on
+// standard error.
+TEST_F(Console, LinearLightOptions) {
+  Result result = run({"-d", "-i", input_, "-o", out_, "--linear", "--exposure=-1.5", "--icc=SRGB"});
+  EXPECT_TRUE(result.out.contains(
+      lines({"Keep Subfolders: 1", "Linear: 1", "Exposure: -1.50", "Colour Profile: srgb", "Importing..."})))
+      << result.out.toStdString();
+  EXPECT_EQ(result.err, QString());
+  EXPECT_EQ(result.status, 0);
+  QFile hdr(out_ + "/cheetah_1024x768.hdr");
+  ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(hdr.read(200).contains("\nPRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n"));
+  hdr.close();
+
+  // --no-linear after --linear: the plain file, and at the defaults no HDR debug lines.
+  result = run({"-d", "-i", input_, "-o", out_, "--linear", "--no-linear"});
+  EXPECT_FALSE(result.out.contains("Linear:"));
+  ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(hdr.read(200).contains("PRIMARIES"));
+  hdr.close();
+
+  for (const char* exposure : {"--exposure=20.01", "--exposure=-21", "--exposure=NaN"}) {
+    result = run({"-q", "-i", input_, "-o", out_, "--linear", exposure});
+    EXPECT_EQ(result.err, lines({"Error: Invalid exposure value, EV = -20.00..20.00"})) << exposure;
+    EXPECT_EQ(result.status, 1) << exposure;
+  }
+  EXPECT_EQ(run({"-q", "-i", input_, "-o", out_, "--linear", "--exposure=-20.00"}).status, 0);
+
+  // A profile lcms2 cannot read: one warning naming the file, then the sRGB conversion.
+  QFile sample(kSample);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = sample.readAll();
+  QByteArray block("ICC_PROFILE", 12);
+  block.append(char(1)).append(char(1)).append(QByteArray(200, 'x'));
+  QByteArray marker("\xFF\xE2", 2);
+  marker.append(char((block.size() + 2) >> 8)).append(char((block.size() + 2) & 0xff));
+  writeFile("in/profiled.jpg", jpeg.left(2) + marker + block + jpeg.mid(2));
+  result = run({"-q", "-i", path("in/profiled.jpg"), "-o", out_, "--linear"});
+  EXPECT_EQ(result.err,
+            lines({"Warning: the embedded colour profile cannot be read, so it is treated as sRGB: " +
+                   path("in/profiled.jpg")}));
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

@@ -107,8 +107,9 @@ TEST_F(LayoutTest, PreferencesEveryPageAndPanel) {
   MainWindow& main = open();
   QPointer<PreferencesWindow> preferences = openPreferences(PreferencesContext{*context, {}, {}}, &main);
   ASSERT_FALSE(preferences.isNull());
-  const char* names[] = {"general",    "interface", "input",     "output",  "transform",
-                         "adjustment", "frame",     "watermark", "advanced"};
+  const char* names[] = {"general",    "interface", "input",     "output",   "transform",
+                         "adjustment", "frame",     "watermark", "advanced", "hdr"};
+  static_assert(std::size(names) == kPageCount);
   for (int page = 0; page < kPageCount; ++page) {
     preferences->pageTree()->setCurrentItem(preferences->pageTree()->topLevelItem(page));
     QApplication::processEvents();

@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   DesktopShell shell;
   GuiContext gui(settings, job, queue, strings, images, registry, dialogs, shell);
   PreferencesWindow* window = openPreferences(PreferencesContext{gui, {}, {}}, nullptr);
-  const char* names[] = {"general",    "interface", "input",     "output",  "transform",
-                         "adjustment", "frame",     "watermark", "advanced"};
+  const char* names[] = {"general",    "interface", "input",     "output",   "transform",
+                         "adjustment", "frame",     "watermark", "advanced", "hdr"};
+  static_assert(std::size(names) == kPageCount);
   for (int page = 0; page < kPageCount; ++page) {
     window->pageTree()->setCurrentItem(window->pageTree()->topLevelItem(page));
     app.processEvents();

@@ -38,7 +38,7 @@ TEST_F(PreferencesWindowTest, WindowFrameTreeHeaderAndButtons) {
   QStringList pages;
   for (int i = 0; i < tree->topLevelItemCount(); ++i) pages << tree->topLevelItem(i)->text(0);
   EXPECT_EQ(pages, QStringList({"General", "Interface", "Input", "Output", "Transform", "Adjustment", "Frame",
-                                "Watermark", "Advanced"}));
+                                "Watermark", "Advanced", "HDR"}));
 
   auto* header = control<QLabel>("header");
   EXPECT_EQ(header->geometry(), QRect(150, 17, 330, 20));
