@@ -51,6 +51,9 @@ constexpr SectionText kSections[] = {
      "A text or a picture stamped onto the converted picture. Positions, offsets and rotations apply "
      "to both kinds through their own options."},
     {"Advanced", "Advanced options", "The output file's name and date."},
+    {"HDR", "HDR options",
+     "Extensions for HDR work. An exposure bracket (several JPEGs of one scene at different "
+     "exposures) merges into one Radiance file of linear light."},
 };
 
 struct AlsoText {
@@ -89,6 +92,9 @@ QString sectionKey(const OptionSpec& option) {
     case R::Quiet:
     case R::Pause:
       return QStringLiteral("console");
+    case R::MergeFrame:
+    case R::MergeExposures:
+      return QStringLiteral("HDR");
     case R::Setting:
       break;
   }

@@ -170,10 +170,12 @@ Rgbe floatToRgbe(float red, float green, float blue) {
           static_cast<uint8_t>(exponent + 128)};
 }
 
-std::string radianceHeader(int width, int height) {
+std::string radianceHeader(int width, int height, const std::string& extraLines) {
   std::string header = "#?RADIANCE\n# Made with FreeImage ";
   header += FreeImage_GetVersion();
-  header += "\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y ";
+  header += "\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n";
+  header += extraLines;
+  header += "\n-Y ";
   header += std::to_string(height);
   header += " +X ";
   header += std::to_string(width);
@@ -208,7 +210,7 @@ bool RadianceWriter::begin(int width, int height) {
     return fail(ENOMEM);
   }
   planes_ = {rowPlanes_.data(), rowPlanes_.data() + w, rowPlanes_.data() + 2 * w, rowPlanes_.data() + 3 * w};
-  const std::string header = radianceHeader(width, height);
+  const std::string header = radianceHeader(width, height, extraHeaderLines_);
   if (!ensureRoom(header.size())) return false;
   std::memcpy(out_.data() + used_, header.data(), header.size());
   used_ += header.size();

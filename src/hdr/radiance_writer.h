@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One pixel as the file stores it: three mantissas sharing one exponent (biased by 128).
@@ -20,7 +21,11 @@ static_assert(sizeof(Rgbe) == 4);
 Rgbe floatToRgbe(float red, float green, float blue);
 
 // The header FreeImage writes for an image of this size, ending with the resolution line.
-std::string radianceHeader(int width, int height);
+// `extraLines` (each ending in a newline, e.g. "PRIMARIES=...\n") go after its variables.
+std::string radianceHeader(int width, int height, const std::string& extraLines = {});
+
+// The header line of linear light with sRGB / Rec. 709 primaries and D65 white.
+inline constexpr char kSrgbPrimariesLine[] = "PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n";
 
 // Scanlines of widths 8 to 32767 are run-length coded per component; others are stored flat.
 bool radianceRowsUseRle(int width);
@@ -45,6 +50,9 @@ class RadianceWriter {
   explicit RadianceWriter(FILE* file);
   RadianceWriter(const RadianceWriter&) = delete;
   RadianceWriter& operator=(const RadianceWriter&) = delete;
+
+  // Header lines added to FreeImage's (see radianceHeader); call before begin().
+  void setExtraHeaderLines(std::string lines) { extraHeaderLines_ = std::move(lines); }
 
   // Starts the image; false for a size outside 1..kRadianceMaxSide or a failed write.
   bool begin(int width, int height);
@@ -86,6 +94,7 @@ class RadianceWriter {
   int writeError_ = 0;
   std::vector<uint8_t> rowPlanes_;  // 4 * width bytes behind planes_
   RgbePlanes planes_;
+  std::string extraHeaderLines_;
   std::vector<uint8_t> out_;  // encoded bytes waiting to be written
   size_t used_ = 0;
 };
