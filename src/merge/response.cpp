@@ -7,14 +7,17 @@ namespace {
 
 constexpr int kCodes = 256;
 constexpr int kLowCode = 3;     // pairs below are mostly noise and black clipping
-constexpr int kHighCode = 250;  // pairs above may be clipped
+constexpr int kHighCode = 247;  // pairs above may be clipped
+constexpr int kAnchorCode = 128;  // each channel is fitted with its light fixed here
 constexpr double kMinStops = 0.4;
 
+// How much a code tells about the curve's log: in the shadows a code's noise is a large part of
+// its light (the weight falls with the square of the code), near clipping it is biased.
 double hat(int code) {
   if (code < kLowCode || code > kHighCode) return 0.0;
-  const double mid = 0.5 * (kLowCode + kHighCode);
-  const double half = 0.5 * (kHighCode - kLowCode) + 1.0;
-  return 1.0 - std::pow(std::abs(code - mid) / half, 4.0);
+  const double low = std::min(1.0, (code / 40.0) * (code / 40.0));
+  const double high = std::clamp((kHighCode + 1.0 - code) / 32.0, 0.0, 1.0);
+  return low * high;
 }
 
 // Solves the symmetric positive definite system a x = b in place (Cholesky); false when it is
@@ -51,6 +54,25 @@ struct ChannelFit {
   double residual = 0.0;
   std::string reason;
 };
+
+// Robust misfit of a curve (log2 light per code) to the pairs: the mean Cauchy loss at 0.1 stops.
+double robustMisfit(const std::vector<Comparagram>& pairs, int channel, const std::array<double, kCodes>& g) {
+  double loss = 0.0, weight = 0.0;
+  for (const Comparagram& p : pairs) {
+    if (std::abs(p.stops) < kMinStops) continue;
+    const std::vector<uint32_t>& counts = p.counts[channel];
+    for (int i = kLowCode; i <= kHighCode; ++i)
+      for (int j = kLowCode; j <= kHighCode; ++j) {
+        const uint32_t n = counts[i * kCodes + j];
+        if (n == 0) continue;
+        const double w = n * std::min(hat(i), hat(j));
+        const double r = (g[j] - g[i] - p.stops) / 0.1;
+        loss += w * std::log1p(r * r);
+        weight += w;
+      }
+  }
+  return weight > 0.0 ? loss / weight : 0.0;
+}
 
 ChannelFit fitChannel(const std::vector<Comparagram>& pairs, int channel) {
   ChannelFit fit;
@@ -96,17 +118,16 @@ ChannelFit fitChannel(const std::vector<Comparagram>& pairs, int channel) {
       fit.reason = "too few well-exposed points that the frames share";
       return fit;
     }
-    // Smoothness: as strong as a small part of one code's data, everywhere.
-    const double lambda = 0.02 * totalWeight / kCodes;
+    // Smoothness: strong, since noisy pairs bend a loose curve (their errors lie in both codes).
+    const double lambda = 20.0 * totalWeight / kCodes;
     for (int i = 1; i + 1 < kCodes; ++i) {
       const int idx[3] = {i - 1, i, i + 1};
       const double c[3] = {1.0, -2.0, 1.0};
       for (int u = 0; u < 3; ++u)
         for (int v = 0; v < 3; ++v) a[idx[u] * kCodes + idx[v]] += lambda * c[u] * c[v];
     }
-    // The top code at 0 (f^-1 = 1); a ridge keeps the system definite.
-    const double anchor = totalWeight;
-    a[255 * kCodes + 255] += anchor;
+    // The anchor code at 0 (the channels agree on grey there); a ridge keeps the system definite.
+    a[kAnchorCode * kCodes + kAnchorCode] += totalWeight;
     for (int i = 0; i < kCodes; ++i) a[i * kCodes + i] += 1e-9 * totalWeight;
     std::vector<double> x = b;
     if (!solveSpd(a, x, kCodes)) {
@@ -184,15 +205,41 @@ ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs) {
     return result;
   }
   double residual = 0.0;
+  std::array<ChannelFit, 3> fits;
   for (int c = 0; c < 3; ++c) {
-    const ChannelFit fit = fitChannel(pairs, c);
-    if (!fit.ok) {
-      result.reason = fit.reason;
+    fits[c] = fitChannel(pairs, c);
+    if (!fits[c].ok) {
+      result.reason = fits[c].reason;
       return result;
     }
-    residual = std::max(residual, fit.residual);
+    residual = std::max(residual, fits[c].residual);
+  }
+  // The recovered curves must explain the pairs far better than sRGB, which most cameras follow:
+  // noise in both codes of a pair biases the fit a little, so a curve near sRGB is better taken
+  // as sRGB itself.
+  const InverseResponse srgb = srgbInverseResponse();
+  double fitted = 0.0, standard = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    std::array<double, kCodes> gs{};
+    for (int v = 0; v < kCodes; ++v) gs[v] = std::log2(std::max(srgb.channel[c][v], 1e-9f));
+    fitted += robustMisfit(pairs, c, fits[c].log2Response);
+    standard += robustMisfit(pairs, c, gs);
+  }
+  result.misfitRecovered = fitted;
+  result.misfitSrgb = standard;
+  if (!(fitted < 0.12 * standard)) {
+    result.response = srgb;
+    result.residualStops = residual;
+    result.ok = true;
+    result.srgbExplainsBest = true;
+    return result;
+  }
+  // One shift for all channels (a grey code stays grey): code 255 of the channels' mean at 1.
+  const double top = (fits[0].log2Response[255] + fits[1].log2Response[255] + fits[2].log2Response[255]) / 3.0;
+  for (int c = 0; c < 3; ++c) {
     result.response.channel[c][0] = 0.0f;
-    for (int v = 1; v < 256; ++v) result.response.channel[c][v] = static_cast<float>(std::exp2(fit.log2Response[v]));
+    for (int v = 1; v < 256; ++v)
+      result.response.channel[c][v] = static_cast<float>(std::exp2(fits[c].log2Response[v] - top));
   }
   result.residualStops = residual;
   result.ok = true;

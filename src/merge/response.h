@@ -31,6 +31,9 @@ struct ResponseRecovery {
   InverseResponse response;     // the recovered curves when ok
   double residualStops = 0.0;   // weighted RMS misfit of the pairs, in stops
   std::string reason;           // why the frames could not determine it, when not ok
+  bool srgbExplainsBest = false;  // ok, and the sRGB curve fits the pairs about as well
+  double misfitRecovered = 0.0;   // robust misfit of the recovered and of the sRGB curve
+  double misfitSrgb = 0.0;
 };
 
 // Fits, per channel, a smooth increasing curve log2 f^-1(code) to the pairs: for every pair of
@@ -38,5 +41,6 @@ struct ResponseRecovery {
 // penalty keeps it smooth and carries it across codes without pairs; one robust re-weighting
 // pass discounts pairs that moved; the top code is fixed at 1. Not ok when the pairs are too
 // few or span too few codes, the exposures are too close, the fit is not increasing or its
-// residual is too large.
+// residual is too large. Unless the fitted curves explain the pairs far better than the sRGB
+// curve (a robust misfit below 12% of sRGB's), the response is sRGB.
 ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs);
