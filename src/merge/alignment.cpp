@@ -90,6 +90,38 @@ Plane half(const Plane& p) {
   return h;
 }
 
+// The plane less its local mean (a box of 2 radius + 1 pixels, applied twice): smooth shading,
+// which a shift and an exposure change alter alike, is left out; edges and texture remain.
+Plane highPass(const Plane& p, int radius) {
+  Plane mean = p;
+  std::vector<float> tmp(p.v.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int y = 0; y < p.height; ++y) {
+      double sum = 0.0;
+      int n = 0;
+      for (int x = -radius; x < p.width + radius; ++x) {
+        const int add = x + radius, drop = x - radius - 1;
+        if (add < p.width && add >= 0) sum += mean.at(add, y), ++n;
+        if (drop >= 0 && drop < p.width) sum -= mean.at(drop, y), --n;
+        if (x >= 0 && x < p.width) tmp[static_cast<size_t>(y) * p.width + x] = static_cast<float>(sum / n);
+      }
+    }
+    for (int x = 0; x < p.width; ++x) {
+      double sum = 0.0;
+      int n = 0;
+      for (int y = -radius; y < p.height + radius; ++y) {
+        const int add = y + radius, drop = y - radius - 1;
+        if (add < p.height && add >= 0) sum += tmp[static_cast<size_t>(add) * p.width + x], ++n;
+        if (drop >= 0 && drop < p.height) sum -= tmp[static_cast<size_t>(drop) * p.width + x], --n;
+        if (y >= 0 && y < p.height) mean.at(x, y) = static_cast<float>(sum / n);
+      }
+    }
+  }
+  Plane out = p;
+  for (size_t i = 0; i < out.v.size(); ++i) out.v[i] -= mean.v[i];
+  return out;
+}
+
 void gradients(Level& l) {
   const Plane& g = l.grey;
   l.gx = g;
@@ -213,8 +245,9 @@ Alignment estimateAlignment(const SmallImage& reference, const SmallImage& frame
   matchHistogram(f, r);
   // Pyramid from the small images down to about 64 pixels wide.
   std::vector<Level> refs, frms;
-  refs.push_back({blur121(r), rw, {}, {}});
-  frms.push_back({blur121(f), fw, {}, {}});
+  const int radius = std::max(4, reference.width / 64);
+  refs.push_back({highPass(blur121(r), radius), rw, {}, {}});
+  frms.push_back({highPass(blur121(f), radius), fw, {}, {}});
   while (refs.back().grey.width >= 128 && refs.back().grey.height >= 32) {
     refs.push_back({half(refs.back().grey), half(refs.back().weight), {}, {}});
     frms.push_back({half(frms.back().grey), half(frms.back().weight), {}, {}});
