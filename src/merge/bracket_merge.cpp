@@ -156,6 +156,15 @@ struct FrameStream {
   }
 };
 
+// Catmull-Rom weights of the four samples around a point at fraction t past the second.
+inline void catmullRom(float t, float w[4]) {
+  const float t2 = t * t, t3 = t2 * t;
+  w[0] = 0.5f * (-t3 + 2.0f * t2 - t);
+  w[1] = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
+  w[2] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
+  w[3] = 0.5f * (t3 - t2);
+}
+
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
@@ -170,7 +179,7 @@ struct Merger {
   std::vector<FramePlan> plans;
   std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
 
-  // Rows of frame k that output rows [y0, y1] read (bilinear: the row below as well).
+  // Rows of frame k that output rows [y0, y1] read (Catmull-Rom: one row above, two below).
   void rowsNeeded(int k, int y0, int y1, int& lo, int& hi) const {
     const FramePlan& p = plans[k];
     if (p.identity) {
@@ -186,8 +195,8 @@ struct Merger {
         minY = std::min(minY, fy);
         maxY = std::max(maxY, fy);
       }
-    lo = std::clamp(static_cast<int>(std::floor(minY)), 0, height - 1);
-    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 1, 0, height - 1);
+    lo = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, height - 1);
+    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 2, 0, height - 1);
     if (hi < lo) hi = lo;
   }
 
@@ -259,17 +268,25 @@ struct Merger {
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
-        const int x0 = std::min(static_cast<int>(fx), width - 1), y0 = std::min(static_cast<int>(fy), height - 1);
-        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
-        const uint8_t* r0 = fs.row(y0);
-        const uint8_t* r1 = fs.row(y1);
-        float code[3];
-        for (int ch = 0; ch < 3; ++ch) {
-          const float a = r0[3 * x0 + ch] + (r0[3 * x1 + ch] - r0[3 * x0 + ch]) * tx;
-          const float b = r1[3 * x0 + ch] + (r1[3 * x1 + ch] - r1[3 * x0 + ch]) * tx;
-          code[ch] = a + (b - a) * ty;
+        // Catmull-Rom over 4 x 4 pixels: sharp as the frame itself, where bilinear would blur.
+        const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+        float wx[4], wy[4];
+        catmullRom(static_cast<float>(fx - ix), wx);
+        catmullRom(static_cast<float>(fy - iy), wy);
+        int xs[4];
+        for (int k = 0; k < 4; ++k) xs[k] = 3 * std::clamp(ix - 1 + k, 0, width - 1);
+        float code[3] = {0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < 4; ++j) {
+          const uint8_t* r = fs.row(std::clamp(iy - 1 + j, 0, height - 1));
+          float row[3] = {0.0f, 0.0f, 0.0f};
+          for (int k = 0; k < 4; ++k) {
+            row[0] += wx[k] * r[xs[k]];
+            row[1] += wx[k] * r[xs[k] + 1];
+            row[2] += wx[k] * r[xs[k] + 2];
+          }
+          for (int ch = 0; ch < 3; ++ch) code[ch] += wy[j] * row[ch];
         }
+        for (float& v : code) v = std::clamp(v, 0.0f, 255.0f);
         accumulate(x, code, masked ? ghost[x] : 1.0f);
       }
     }
@@ -367,7 +384,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     const ResponseRecovery recovery = recoverInverseResponse(collectPairs(small, smallTransforms, stops, reference));
     if (recovery.ok) {
       response = recovery.response;
-      report.responseRecovered = true;
+      report.responseRecovered = !recovery.srgbExplainsBest;
+      if (recovery.srgbExplainsBest) report.responseUsed = ResponseMode::Srgb;
       report.responseResidual = recovery.residualStops;
     } else {
       report.responseUsed = ResponseMode::Srgb;
