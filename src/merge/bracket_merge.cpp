@@ -156,15 +156,6 @@ struct FrameStream {
   }
 };
 
-// Catmull-Rom weights of the four samples around a point at fraction t past the second.
-inline void catmullRom(float t, float w[4]) {
-  const float t2 = t * t, t3 = t2 * t;
-  w[0] = 0.5f * (-t3 + 2.0f * t2 - t);
-  w[1] = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
-  w[2] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
-  w[3] = 0.5f * (t3 - t2);
-}
-
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
@@ -179,7 +170,7 @@ struct Merger {
   std::vector<FramePlan> plans;
   std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
 
-  // Rows of frame k that output rows [y0, y1] read (Catmull-Rom: one row above, two below).
+  // Rows of frame k that output rows [y0, y1] read (bilinear, with a row of margin each way).
   void rowsNeeded(int k, int y0, int y1, int& lo, int& hi) const {
     const FramePlan& p = plans[k];
     if (p.identity) {
@@ -219,12 +210,10 @@ struct Merger {
   }
 
   void mergeRow(int y, float* out) const {
-    thread_local std::vector<float> num, den, fallback, fallbackDistance, ghost;
+    thread_local std::vector<float> num, den, ghost;
     const size_t n3 = static_cast<size_t>(width) * 3;
     num.assign(n3, 0.0f);
     den.assign(n3, 0.0f);
-    fallback.assign(n3, 0.0f);
-    fallbackDistance.assign(n3, 1e9f);
     ghost.resize(width);
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
@@ -236,31 +225,34 @@ struct Merger {
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
       const float* loT = t.lowTaper.data();
+      // Every weight keeps a tiny floor, so that a point no frame records well (clipped in one,
+      // black in the other) still gets the frames' noise-weighted mean, continuously.
+      constexpr float kFloor = 1e-5f;
+      if (p.identity) {
+        const uint8_t* row = fs.row(y);
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* px = row + 3 * x;
+          const int m = std::max({px[0], px[1], px[2]}) * kCodeSteps;
+          const float common = hiT[m] * (masked ? ghost[x] : 1.0f);
+          for (int c = 0; c < 3; ++c) {
+            const int i = px[c] * kCodeSteps;
+            const float w = nw[c][i] * (loT[i] * common + kFloor);
+            num[3 * x + c] += w * rad[c][i];
+            den[3 * x + c] += w;
+          }
+        }
+        continue;
+      }
       const auto accumulate = [&](int x, const float code[3], float factor) {
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
         const float common = hiT[m] * factor;
         for (int c = 0; c < 3; ++c) {
           const int i = codeIndex(code[c]);
-          const float r = rad[c][i];
-          const float w = nw[c][i] * loT[i] * common;
-          num[3 * x + c] += w * r;
+          const float w = nw[c][i] * (loT[i] * common + kFloor);
+          num[3 * x + c] += w * rad[c][i];
           den[3 * x + c] += w;
-          const float dist = std::abs(code[c] - 128.0f);
-          if (dist < fallbackDistance[3 * x + c]) {
-            fallbackDistance[3 * x + c] = dist;
-            fallback[3 * x + c] = r;
-          }
         }
       };
-      if (p.identity) {
-        const uint8_t* row = fs.row(y);
-        for (int x = 0; x < width; ++x) {
-          const float code[3] = {static_cast<float>(row[3 * x]), static_cast<float>(row[3 * x + 1]),
-                                 static_cast<float>(row[3 * x + 2])};
-          accumulate(x, code, masked ? ghost[x] : 1.0f);
-        }
-        continue;
-      }
       const double cx = 0.5 * (width - 1), cy = 0.5 * (height - 1);
       const double c = std::cos(p.transform.angle), s = std::sin(p.transform.angle);
       const double ax = cx - c * cx - s * (y - cy) + p.transform.dx;
@@ -268,29 +260,22 @@ struct Merger {
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
-        // Catmull-Rom over 4 x 4 pixels: sharp as the frame itself, where bilinear would blur.
-        const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-        float wx[4], wy[4];
-        catmullRom(static_cast<float>(fx - ix), wx);
-        catmullRom(static_cast<float>(fy - iy), wy);
-        int xs[4];
-        for (int k = 0; k < 4; ++k) xs[k] = 3 * std::clamp(ix - 1 + k, 0, width - 1);
-        float code[3] = {0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < 4; ++j) {
-          const uint8_t* r = fs.row(std::clamp(iy - 1 + j, 0, height - 1));
-          float row[3] = {0.0f, 0.0f, 0.0f};
-          for (int k = 0; k < 4; ++k) {
-            row[0] += wx[k] * r[xs[k]];
-            row[1] += wx[k] * r[xs[k] + 1];
-            row[2] += wx[k] * r[xs[k] + 2];
-          }
-          for (int ch = 0; ch < 3; ++ch) code[ch] += wy[j] * row[ch];
+        // Bilinear: as good as a sharper kernel here (tried), and four times cheaper.
+        const int x0 = std::min(static_cast<int>(fx), width - 1), y0 = std::min(static_cast<int>(fy), height - 1);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+        const uint8_t* r0 = fs.row(y0);
+        const uint8_t* r1 = fs.row(y1);
+        float code[3];
+        for (int ch = 0; ch < 3; ++ch) {
+          const float a = r0[3 * x0 + ch] + (r0[3 * x1 + ch] - r0[3 * x0 + ch]) * tx;
+          const float b = r1[3 * x0 + ch] + (r1[3 * x1 + ch] - r1[3 * x0 + ch]) * tx;
+          code[ch] = a + (b - a) * ty;
         }
-        for (float& v : code) v = std::clamp(v, 0.0f, 255.0f);
         accumulate(x, code, masked ? ghost[x] : 1.0f);
       }
     }
-    for (size_t i = 0; i < n3; ++i) out[i] = den[i] > 1e-20f ? num[i] / den[i] : fallback[i];
+    for (size_t i = 0; i < n3; ++i) out[i] = num[i] / den[i];
   }
 };
 
@@ -367,9 +352,9 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   }
   for (int k = 0; k < n; ++k) {
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
-    // A transform below a hundredth of a pixel everywhere is none.
+    // A transform that moves no pixel by more than a twentieth of a pixel is none.
     const RigidTransform& t = report.transforms[k];
-    if (std::abs(t.dx) < 0.01 && std::abs(t.dy) < 0.01 && std::abs(t.angle) * width < 0.01)
+    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 && std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
       report.transforms[k] = RigidTransform{};
   }
 
