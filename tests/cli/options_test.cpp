@@ -97,7 +97,7 @@ TEST(OptionTable, TargetsExistAndNamesAreDistinct) {
       EXPECT_FALSE(listKeywords(option.keywordList).isEmpty()) << option.names[0];
     }
   }
-  EXPECT_EQ(names.size(), 122);
+  EXPECT_EQ(names.size(), 127);
 }
 
 TEST(OptionTable, IntegersReadDecimalHexAndBinary) {
