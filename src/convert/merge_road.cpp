@@ -2,15 +2,68 @@
 
 #include "convert/naming.h"
 #include "convert/output_file.h"
+#include "hdr/rgbe_rows.h"
 #include "metadata/exif.h"
+
+#include "convert/bitmap.h"
+#include "convert/colour.h"
+#include "convert/transforms.h"
 
 #include <QFile>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The merged image whole, as a float bitmap, for the geometry steps.
+class BitmapSink : public MergeSink {
+ public:
+  BitmapPtr bitmap;
+  bool begin(int width, int height) override {
+    ensureFreeImage();
+    bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height));
+    height_ = height;
+    return bitmap != nullptr;
+  }
+  bool rows(const float* rgb, int count) override {
+    const unsigned width = FreeImage_GetWidth(bitmap.get());
+    for (int r = 0; r < count; ++r, ++row_) {
+      // FreeImage keeps the bottom row first.
+      auto* line = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(bitmap.get(), height_ - 1 - row_));
+      const float* src = rgb + static_cast<size_t>(r) * width * 3;
+      for (unsigned x = 0; x < width; ++x) line[x] = FIRGBF{src[3 * x], src[3 * x + 1], src[3 * x + 2]};
+    }
+    return true;
+  }
+  bool finish() override { return true; }
+
+ private:
+  int height_ = 0;
+  int row_ = 0;
+};
+
+// Rotation by the simple method on the float image; the corners get the background colour in
+// linear light.
+BitmapPtr rotateFloat(BitmapPtr bitmap, const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  if (!bitmap || t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360) return bitmap;
+  const Colour c = parseColor(t.imageRotationBackColor);
+  const auto linear = [](int v) {
+    const double x = v / 255.0;
+    return static_cast<float>(x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4));
+  };
+  const FIRGBF background{linear(c.red), linear(c.green), linear(c.blue)};
+  return BitmapPtr(FreeImage_Rotate(bitmap.get(), t.imageRotation, &background));
+}
+
+bool hasGeometry(const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  return t.doImageRotation != 0 || t.doImageResize != 0 || t.doImageFlipHorizontal != 0 ||
+         t.doImageFlipVertical != 0;
+}
 
 }  // namespace
 
@@ -36,9 +89,7 @@ std::optional<std::vector<double>> parseExposureList(const QString& text) {
 QString mergeRefusedStep(const Settings& settings) {
   const Settings::Transform& t = settings.transform;
   const Settings::Adjustment& a = settings.adjustment;
-  if (t.doImageRotation != 0) return QStringLiteral("rotation");
-  if (t.doImageResize != 0) return QStringLiteral("resizing");
-  if (t.doImageFlipHorizontal != 0 || t.doImageFlipVertical != 0) return QStringLiteral("flipping");
+  if (t.doImageRotation != 0 && t.imageRotationType != 0) return QStringLiteral("advanced rotation");
   if (a.doImageColorCorrection != 0) return QStringLiteral("colour correction");
   if (a.doImageGreyscale != 0) return QStringLiteral("greyscale");
   if (a.doImageThreshold != 0) return QStringLiteral("threshold");
@@ -83,6 +134,32 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   job.outputPath = expandMask(settings, job);
 
   BracketReport report;
+  if (hasGeometry(settings)) {
+    // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
+    BitmapSink sink;
+    report = mergeBracket(frames, 0, options, sink);
+    job.lastDecodeWarning = report.decodeWarnings > 0;
+    if (report.status != BracketStatus::Ok) return report;
+    BitmapPtr bitmap = rotateFloat(std::move(sink.bitmap), settings);
+    const int rotatedWidth = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
+    const int rotatedHeight = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
+    bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
+    flip(bitmap.get(), settings);
+    if (!bitmap) {
+      job.lastFailure = ConversionFailure::StepFailed;
+      return report;
+    }
+    job.resultWidth = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
+    job.resultHeight = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
+    job.outputPath = expandMask(settings, job);
+    const bool written = writeReplacing(job.outputPath, [&](FILE* file) {
+      RadianceWriter writer(file);
+      writer.setExtraHeaderLines(kSrgbPrimariesLine);
+      return writeBitmapRadiance(bitmap.get(), writer);
+    });
+    if (!written) job.lastFailure = ConversionFailure::CannotSave;
+    return report;
+  }
   const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     report = mergeBracketToRadiance(frames, 0, options, writer);

@@ -23,8 +23,9 @@ ExposureReading readBracketExposures(const QStringList& paths);
 // "-2,0,2": one number per frame, in stops; nothing when a part is not a finite number.
 std::optional<std::vector<double>> parseExposureList(const QString& text);
 
-// The chain's steps the merge road cannot take (it has no 8-bit picture to apply them to):
-// every step for now. Empty when the chain is idle.
+// The first chain step the merge road cannot take: the colour steps (made for 8-bit data), the
+// advanced rotation, frame and watermark. Empty when every step that is on can be taken:
+// simple rotation, resizing and flips, applied to the whole merged float image.
 QString mergeRefusedStep(const Settings& settings);
 
 // The Settings' merge choices as options of the merge.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -289,6 +291,51 @@ TEST_F(MergeConsole, MergesByExifOrByMergeEvAndNamesProblemFiles) {
   r = run({"-q", "-i", "mid.jpg", "--merge=dark.jpg", "-o", "out", "--gamma=2.2"});
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(r.out.contains(QStringLiteral("colour correction"))) << r.out.toStdString();
+}
+
+// Radiance pixels of a file, top row first.
+std::vector<float> readRadiance(const QString& file, int& width, int& height) {
+  FIBITMAP* b = FreeImage_Load(FIF_HDR, QFile::encodeName(file).constData(), 0);
+  std::vector<float> v;
+  if (b == nullptr) return v;
+  width = static_cast<int>(FreeImage_GetWidth(b));
+  height = static_cast<int>(FreeImage_GetHeight(b));
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(b, height - 1 - y));
+    for (int x = 0; x < width; ++x) v.insert(v.end(), {line[x].red, line[x].green, line[x].blue});
+  }
+  FreeImage_Unload(b);
+  return v;
+}
+
+TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("d.jpg"), {-2, {}, scene}, srgbCurve));
+  const QStringList base{"-q", "-i", "m.jpg", "--merge=d.jpg", "--merge-ev=0,-2", "-o", "out"};
+  ASSERT_EQ(run(base).status, 0);
+  int w = 0, h = 0, fw = 0, fh = 0;
+  const std::vector<float> plain = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), w, h);
+  ASSERT_EQ(w, scene.width);
+  Result r = run(base + QStringList{"--flip-horizontal"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> flipped = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  ASSERT_EQ(fw, w);
+  ASSERT_EQ(fh, h);
+  double worst = 0.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const float a = plain[(static_cast<size_t>(y) * w + x) * 3 + c];
+        const float b = flipped[(static_cast<size_t>(y) * w + (w - 1 - x)) * 3 + c];
+        worst = std::max(worst, static_cast<double>(std::abs(a - b) / std::max(a, 1e-6f)));
+      }
+  EXPECT_LT(worst, 0.01);  // within the RGBE rounding
+  r = run(base + QStringList{"--width=128", "--height=96"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString();
+  readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  EXPECT_EQ(fw, 128);
+  EXPECT_EQ(fh, 96);
 }
 
 TEST_F(MergeConsole, WithoutMergeNothingChanges) {
