@@ -5,9 +5,10 @@
 
 namespace {
 
-// Clipping: full weight up to code 230 of the largest channel, none from 252.
-constexpr float kHighFull = 230.0f;
-constexpr float kHighZero = 252.0f;
+// Clipping: full weight up to code 200 of the largest channel, none from 245 (a camera's
+// shoulder, its noise clipped at 255 and JPEG ringing make the top codes unreliable).
+constexpr float kHighFull = 200.0f;
+constexpr float kHighZero = 245.0f;
 // Black: none up to code 1, full from code 8.
 constexpr float kLowZero = 1.0f;
 constexpr float kLowFull = 8.0f;
