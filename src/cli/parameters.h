@@ -21,6 +21,7 @@ struct ConsoleState {
   QStringList mergePaths;  // --merge frames in their order
   QString mergeExposures;  // --merge-ev text; empty when not given
   ScanError error = ScanError::None;  // the first error; the scan stops there
+  QStringList ignoredOptions;         // option-like parameters and profile keys that match nothing
 };
 
 // The option name of a parameter, upper-cased: for "--NAME=VALUE" the text before the first
@@ -32,6 +33,7 @@ QString optionName(const QStringList& parameters, int position);
 QString optionValue(const QStringList& parameters, int position);
 
 // Applies every recognised option in order, stopping at the first error. First-parameter
-// switches are not options here; unrecognised parameters are ignored.
+// switches are not options here; unrecognised parameters are ignored, and those that look like
+// options ("-x", "--name=...") and profile keys that match nothing are noted in `ignoredOptions`.
 void scanParameters(const QStringList& parameters, Settings& settings, ConversionJob& job,
                     ConsoleState& state);
