@@ -3,6 +3,7 @@
 #include "cli/keywords.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
+#include "convert/merge_road.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,7 +12,10 @@
 
 #include <QGuiApplication>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -261,6 +265,126 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
   }
 }
 
+// The debug lines of a merge, after the specified ones.
+void describeMerge(const Settings& settings, const ConsoleState& state, const RunPrinter& out) {
+  out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
+  if (!state.mergeExposures.isEmpty()) out.debugLine(QStringLiteral("Merge EV: ") + state.mergeExposures);
+  out.debugLine(QStringLiteral("Merge Response: ") + valueToKeyword(kMergeResponseList, settings.hdr.mergeResponse));
+  out.debugLine(QStringLiteral("Merge Align: ") + valueToKeyword(kOnOffList, settings.hdr.mergeAlign != 0));
+  out.debugLine(QStringLiteral("Merge Deghost: ") + valueToKeyword(kOnOffList, settings.hdr.mergeDeghost != 0));
+}
+
+QString stopsText(const std::vector<double>& stops) {
+  QStringList parts;
+  for (double s : stops) parts.append(QString::number(s, 'f', 2));
+  return parts.join(QStringLiteral(", "));
+}
+
+// The line of a merge that failed on one of its frames.
+QString bracketFailureLine(const BracketReport& report, const QString& path) {
+  switch (report.status) {
+    case BracketStatus::Ok:
+    case BracketStatus::SinkFailed:
+      return QString();
+    case BracketStatus::TooFewFrames:
+      return QStringLiteral("Error: A merge takes 2 to 9 frames");
+    case BracketStatus::CannotOpen:
+    case BracketStatus::NotJpeg:
+      return QStringLiteral("Error: Unable to open the frame: ") + path;
+    case BracketStatus::TooLarge:
+      return QStringLiteral("Error: The frame has too many pixels: ") + path;
+    case BracketStatus::Unsupported:
+      return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
+    case BracketStatus::Rotated:
+      return QStringLiteral("Error: The frame is turned by its Exif orientation; only upright frames can be merged: ") + path;
+    case BracketStatus::SizeMismatch:
+      return QStringLiteral("Error: The frame differs in size from the -i frame: ") + path;
+    case BracketStatus::DecodeFailed:
+      return QStringLiteral("Error: The frame's JPEG data is damaged: ") + path;
+  }
+  return QString();
+}
+
+// A bracket merge instead of the conversion of one file. True when the file was written.
+bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
+                     const std::function<QString(const char*, const char*)>& text) {
+  describeMerge(r.settings, r.state, out);
+  const QStringList& others = r.state.mergePaths;
+  const int count = static_cast<int>(others.size()) + 1;
+  if (count < kMinBracketFrames || count > kMaxBracketFrames) {
+    platform::printLine(QStringLiteral("Error: A merge takes 2 to 9 frames"));
+    return false;
+  }
+  for (const QString& path : others) {
+    if (platform::fileSize(path) <= 0) {
+      platform::printLine(QStringLiteral("Error: Invalid merge frame: ") + path);
+      return false;
+    }
+  }
+  if (r.job.outputExtension != QLatin1String("hdr")) {
+    platform::printLine(QStringLiteral("Error: A merge writes HDR only"));
+    return false;
+  }
+  const QString refused = mergeRefusedStep(r.settings);
+  if (!refused.isEmpty()) {
+    platform::printLine(QStringLiteral("Error: A merge cannot apply the ") + refused +
+                        QStringLiteral(" step; turn it off"));
+    return false;
+  }
+  QStringList all{r.job.inputPath};
+  all.append(others);
+  std::vector<double> stops;
+  if (!r.state.mergeExposures.isEmpty()) {
+    const std::optional<std::vector<double>> list = parseExposureList(r.state.mergeExposures);
+    if (!list || static_cast<int>(list->size()) != count) {
+      platform::printLine(QStringLiteral("Error: Invalid merge-ev value (one number per frame: -i, then each --merge)"));
+      return false;
+    }
+    stops = *list;
+  } else {
+    const ExposureReading reading = readBracketExposures(all);
+    if (!reading.ok) {
+      platform::printLine(QStringLiteral("Error: No exposure time or bias in the Exif data of ") +
+                          all.value(reading.missing) + QStringLiteral(" (give --merge-ev)"));
+      return false;
+    }
+    stops = reading.stops;
+  }
+  out.debugLine(QStringLiteral("Merge exposures (EV): ") + stopsText(stops));
+
+  out.status(text("General", "Converting"));
+  const BracketReport report = convertBracket(r.settings, r.job, others, stops);
+  if (out.debug()) {
+    for (size_t k = 1; k < report.transforms.size(); ++k) {
+      const RigidTransform& t = report.transforms[k];
+      out.debugLine(QStringLiteral("Merge alignment of ") + all.value(static_cast<qsizetype>(k)) + QStringLiteral(": ") +
+                    QString::number(t.dx, 'f', 2) + QStringLiteral(", ") + QString::number(t.dy, 'f', 2) +
+                    QStringLiteral(" px, ") + QString::number(t.angle * 180.0 / 3.14159265358979, 'f', 3) +
+                    QStringLiteral(" degrees"));
+    }
+    if (report.responseRecovered)
+      out.debugLine(QStringLiteral("Merge response: recovered, residual ") +
+                    QString::number(report.responseResidual, 'f', 3) + QStringLiteral(" EV"));
+    out.debugLine(QStringLiteral("Saving As: ") + r.job.outputPath);
+  }
+  if (!report.responseWarning.empty())
+    platform::printErrorLine(QStringLiteral("Warning: The camera response could not be recovered from the frames (") +
+                             QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed"));
+  if (r.job.lastDecodeWarning)
+    platform::printErrorLine(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete"));
+  const bool converted = report.status == BracketStatus::Ok && r.job.lastFailure == ConversionFailure::None;
+  if (!converted) {
+    const QString line = bracketFailureLine(report, all.value(report.frame));
+    if (!line.isEmpty()) platform::printErrorLine(line);
+    else platform::printErrorLine(fillPlaceholders(text("Msg", "Unable to save file"), r.job.outputPath, QString(), QString(), QString()));
+    platform::printLine(text("Msg", "Conversion is not complete"));
+    return false;
+  }
+  out.status(text("Msg", "Conversion complete"));
+  out.status(fillPlaceholders(text("Msg", "Files converted"), number(1), number(1), QString(), QString()));
+  return true;
+}
+
 }  // namespace
 
 QString consoleCheckLine(ConsoleCheck check, const QString& extension) {
@@ -355,6 +479,12 @@ bool consoleRun(ConsoleRecords& r) {
   }
 
   prepareConversionRun(r.settings, r.job);
+
+  if (!r.state.mergePaths.isEmpty()) {
+    const bool merged = consoleMergeRun(r, out, text);
+    r.job.watermarkFont.reset();
+    return merged;
+  }
 
   out.status(text("General", "Importing"));
   int imported = 0;

@@ -64,13 +64,15 @@ constexpr Keyword kList19[] = {KW("TOPLEFT", 0),    KW("TOPCENTER", 1),    KW("T
 constexpr Keyword kList20[] = {KW("FIXED", 0)};
 constexpr Keyword kList21[] = {KW("CURRENT", 0), KW("ORIGINAL", 1), KW("CUSTOM", 2)};
 constexpr Keyword kList22[] = {KW("EMBEDDED", 0), KW("SRGB", 1)};
+constexpr Keyword kList23[] = {KW("AUTO", 0), KW("SRGB", 1), KW("LINEAR", 2)};
+constexpr Keyword kList24[] = {KW("OFF", 0), KW("ON", 1)};
 
 #undef KW
 
 constexpr std::array<std::span<const Keyword>, kKeywordListCount> kLists = {
-    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,
-    kList8,  kList9,  kList10, kList11, kList12, kList13, kList14, kList15,
-    kList16, kList17, kList18, kList19, kList20, kList21, kList22,
+    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,  kList8,
+    kList9,  kList10, kList11, kList12, kList13, kList14, kList15, kList16, kList17,
+    kList18, kList19, kList20, kList21, kList22, kList23, kList24,
 };
 
 std::span<const Keyword> keywordList(int list) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-inline constexpr int kKeywordListCount = 23;
+inline constexpr int kKeywordListCount = 25;
 
 // Whose colours linear light follows (--icc).
 inline constexpr int kColourProfileList = 22;
@@ -14,6 +14,9 @@ inline constexpr int kColourProfileList = 22;
 // Lists 13 (frame type) and 14 (watermark type) only name values for the debug printout.
 inline constexpr int kFrameTypeList = 13;
 inline constexpr int kWatermarkTypeList = 14;
+// The camera response of a merge, and the on/off words of the merge switches.
+inline constexpr int kMergeResponseList = 23;
+inline constexpr int kOnOffList = 24;
 
 // The value of the first keyword of `list` equal to `word` upper-cased; 0 (the list's first
 // value) when none is, and for lists 13, 14 and unknown lists. The caller trims spaces.

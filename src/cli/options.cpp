@@ -281,6 +281,36 @@ constexpr OptionSpec kOptions[] = {
         keyword("--ICC", kColourProfileList, "HDR/Colour Profile", "Set whose colours linear light follows"),
         "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
         "that cannot be used is reported on standard error and the file is treated as sRGB."),
+
+    // Exposure merging: the -i file is the reference frame of a bracket.
+    explained(control({"--MERGE"}, R::MergeFrame, K::Text, "FILE", "Merge FILE with the input as one exposure bracket"),
+              "Repeat it for every further frame: 2 to 9 frames in all, the -i file included. The -i "
+              "file is the reference: the others are aligned to it, its picture wins where something "
+              "moved, and the output is named by the mask from it. All frames must have the same size. "
+              "The result is linear light with sRGB primaries, times 2^--exposure. Each frame's "
+              "exposure comes from its Exif data (exposure time, f-number and ISO, or the exposure "
+              "bias when times are missing) unless --merge-ev gives it; the frames may come in any "
+              "order. Example, a bracket of three shots taken at -2, 0 and +2 EV: quillet -i "
+              "IMG_0002.jpg --merge=IMG_0001.jpg --merge=IMG_0003.jpg -o out --merge-ev=0,-2,2 "
+              "writes out/img_0002.hdr. Simple rotation, resizing and flips apply to the merged "
+              "image; the colour steps (brightness, contrast, gamma, invert, greyscale, threshold), "
+              "the advanced rotation, frame and watermark are refused with an error."),
+    explained(control({"--MERGE-EV"}, R::MergeExposures, K::Text, "LIST",
+                      "Set the bracket's exposures in EV, e.g. -2,0,2"),
+              "One number per frame, separated by commas, in the order -i, then each --merge; a larger "
+              "number is a brighter exposure. Only the differences matter."),
+    explained(keyword("--MERGE-RESPONSE", kMergeResponseList, "HDR/Merge Response",
+                      "Set the camera response of a merge"),
+              "auto recovers the camera's response curve from the frames themselves (falling back to "
+              "srgb with a warning when they cannot determine it); srgb assumes the sRGB curve; linear "
+              "takes the values as linear."),
+    explained(keyword("--MERGE-ALIGN", kOnOffList, "HDR/Merge Align", "Align hand-held frames (on or off)"),
+              "Shifts of up to 2% of the width and rotations of up to 1 degree are found and undone, "
+              "to a fraction of a pixel, before merging."),
+    explained(keyword("--MERGE-DEGHOST", kOnOffList, "HDR/Merge Deghost", "Remove ghosts of moving things (on or off)"),
+              "Where a frame shows something else than the -i frame beyond its noise (a walking "
+              "person, moving leaves), the merge takes the -i frame's light there, with a soft edge; "
+              "off gives the plain weighted merge."),
 };
 
 bool hasName(const OptionSpec& option, const QString& name) {

@@ -28,6 +28,8 @@ enum class OptionRole : uint8_t {
   Debug,
   Quiet,
   Pause,
+  MergeFrame,      // a further frame of an exposure bracket (repeatable)
+  MergeExposures,  // the bracket's exposures in stops
   // Switches that count only as the first parameter.
   Help,
   Version,

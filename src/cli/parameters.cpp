@@ -109,6 +109,12 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
       case OptionRole::Pause:
         state.pause = true;
         break;
+      case OptionRole::MergeFrame:
+        state.mergePaths.append(value);
+        break;
+      case OptionRole::MergeExposures:
+        state.mergeExposures = value;
+        break;
       case OptionRole::Help:
       case OptionRole::Version:
       case OptionRole::Uninstall:

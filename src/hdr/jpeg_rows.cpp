@@ -257,8 +257,12 @@ JpegStatus JpegRowReader::open(const std::string& path, uint64_t maxPixels) {
   return d_->readHeader(path, maxPixels);
 }
 
-JpegStatus JpegRowReader::start(bool paddedColour) {
+JpegStatus JpegRowReader::start(bool paddedColour) { return startScaled(1, paddedColour); }
+
+JpegStatus JpegRowReader::startScaled(int scaleDenominator, bool paddedColour) {
   Impl* d = d_.get();
+  if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
+    scaleDenominator = 1;
   if (!d->created || d->started || d->status != JpegStatus::Ok) return d->status;
   if (d->header.components != 1 && d->header.components != 3) return d->status = JpegStatus::Unsupported;
 #if defined(JCS_EXTENSIONS)
@@ -267,8 +271,10 @@ JpegStatus JpegRowReader::start(bool paddedColour) {
   const J_COLOR_SPACE colour = JCS_RGB;
   (void)paddedColour;
 #endif
-  const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour] {
+  const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour, scaleDenominator] {
     d->cinfo.out_color_space = d->header.components == 1 ? JCS_GRAYSCALE : colour;
+    d->cinfo.scale_num = 1;
+    d->cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
     d->cinfo.dct_method = JDCT_ISLOW;
     d->cinfo.do_fancy_upsampling = TRUE;
     jpeg_start_decompress(&d->cinfo);
@@ -285,8 +291,16 @@ int JpegRowReader::pixelBytes() const {
   return d_->started ? d_->cinfo.output_components : d_->header.components;
 }
 
+int JpegRowReader::outputWidth() const {
+  return d_->started ? static_cast<int>(d_->cinfo.output_width) : d_->header.width;
+}
+
+int JpegRowReader::outputHeight() const {
+  return d_->started ? static_cast<int>(d_->cinfo.output_height) : d_->header.height;
+}
+
 size_t JpegRowReader::rowBytes() const {
-  return static_cast<size_t>(d_->header.width) * static_cast<size_t>(pixelBytes());
+  return static_cast<size_t>(outputWidth()) * static_cast<size_t>(pixelBytes());
 }
 
 int JpegRowReader::rowsRead() const { return d_->rowsRead; }

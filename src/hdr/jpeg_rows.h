@@ -60,13 +60,19 @@ class JpegRowReader {
   // progressive file this reads the whole file. paddedColour asks for colour rows of four
   // bytes a pixel (R, G, B, unused) where the library offers them; see pixelBytes().
   JpegStatus start(bool paddedColour = false);
+  // As start(), decoding at 1/scaleDenominator of the size (1, 2, 4 or 8) by the DCT's own
+  // scaling, which is much faster than decoding whole and shrinking. Rows then have
+  // outputWidth() pixels and there are outputHeight() of them.
+  JpegStatus startScaled(int scaleDenominator, bool paddedColour = false);
+  int outputWidth() const;
+  int outputHeight() const;
 
   const JpegHeader& header() const;
   // The embedded ICC profile (APP2 blocks joined), empty when there is none.
   const std::vector<uint8_t>& iccProfile() const;
   // Bytes of one decoded pixel: 1 (grey), 3 (R, G, B) or 4 (R, G, B, unused).
   int pixelBytes() const;
-  // Bytes of one decoded row: width * pixelBytes().
+  // Bytes of one decoded row: outputWidth() * pixelBytes().
   size_t rowBytes() const;
   int rowsRead() const;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One pixel as the file stores it: three mantissas sharing one exponent (biased by 128).
@@ -95,6 +96,7 @@ class RadianceWriter {
   int writeError_ = 0;
   std::vector<uint8_t> rowPlanes_;  // 4 * width bytes behind planes_
   RgbePlanes planes_;
+  std::string extraHeaderLines_;
   std::vector<uint8_t> out_;  // encoded bytes waiting to be written
   size_t used_ = 0;
 };

@@ -98,7 +98,7 @@ TEST(OptionTable, TargetsExistAndNamesAreDistinct) {
       EXPECT_FALSE(listKeywords(option.keywordList).isEmpty()) << option.names[0];
     }
   }
-  EXPECT_EQ(names.size(), 126);
+  EXPECT_EQ(names.size(), 131);
 }
 
 TEST(OptionTable, IntegersReadDecimalHexAndBinary) {

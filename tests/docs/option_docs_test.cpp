@@ -54,7 +54,7 @@ TEST(OptionDocs, EveryOptionIsInExactlyOneSectionInTableOrder) {
   std::set<const OptionSpec*> distinct(documented.begin(), documented.end());
   EXPECT_EQ(distinct.size(), documented.size());
   EXPECT_EQ(all.front().title, QStringLiteral("Switches of the first parameter"));
-  EXPECT_EQ(all.back().title, QStringLiteral("Linear light options"));
+  EXPECT_EQ(all.back().title, QStringLiteral("HDR options"));
 }
 
 TEST(OptionDocs, ManPageShowsEveryFormAndEveryKeyword) {
