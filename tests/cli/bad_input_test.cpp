@@ -4,6 +4,7 @@
 // 24-megapixel conversion.
 #include "support/immutable.h"
 #include "../convert/jpeg_writer.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,8 +21,6 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

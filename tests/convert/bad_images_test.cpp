@@ -2,13 +2,12 @@
 // temporary file, and cost little memory: nothing is decoded that the header does not allow.
 #include "convert/pipeline.h"
 #include "test_support.h"
+#include "support/resident_memory.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -16,12 +15,6 @@ using namespace testing_support;
 
 QString image(const char* name) {
   return QStringLiteral(QUILLET_TEST_DATA_DIR "/images/") + QString::fromLatin1(name);
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 TEST(BadImages, FailWithTheirReasonAndWriteNothing) {

@@ -2,10 +2,9 @@
 // input name brings in further tokens that would multiply the length at every step.
 #include "convert/naming.h"
 #include "test_support.h"
+#include "support/resident_memory.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -24,12 +23,6 @@ Settings withMask(const QString& mask) {
   Settings settings = testing_support::defaultSettings();
   settings.advanced.filenameMask = mask;
   return settings;
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 TEST(BadMask, PercentSignsThatFormNoTokenStay) {

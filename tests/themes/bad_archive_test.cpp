@@ -3,14 +3,13 @@
 #include "test_archives.h"
 #include "themes/theme_config.h"
 #include "themes/themes.h"
+#include "support/resident_memory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cstring>
 
@@ -46,12 +45,6 @@ bool declareSize(const QString& path, const QByteArray& name, uint32_t size) {
     patched = true;
   }
   return patched && file.seek(0) && file.write(bytes) == bytes.size();
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 class BadArchive : public ::testing::Test {

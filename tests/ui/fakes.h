@@ -4,6 +4,7 @@
 
 #include "ui/dialog_service.h"
 #include "ui/shell.h"
+#include "support/print_qstring.h"
 
 #include <QList>
 #include <QString>
@@ -11,9 +12,6 @@
 
 #include <functional>
 #include <ostream>
-
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 struct RecordedMessage {
   MessageIcon icon;

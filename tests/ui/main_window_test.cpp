@@ -2,6 +2,7 @@
 
 #include "settings/format_lists.h"
 #include "ui/input_output.h"
+#include "support/combo_items.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,12 +17,6 @@
 #include <QUrl>
 
 namespace {
-
-QStringList itemTexts(const QComboBox& list) {
-  QStringList texts;
-  for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
-  return texts;
-}
 
 QStringList actionTexts(const QList<QAction*>& actions, bool tooltips = false) {
   QStringList texts;

@@ -4,6 +4,7 @@
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "window_fixture.h"
+#include "support/update_url_override.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -17,12 +18,6 @@ namespace {
 
 constexpr char kHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 constexpr int64_t kDay = 86400;
-
-class UpdateUrlOverride {
- public:
-  explicit UpdateUrlOverride(const QString& url) { qputenv("QUILLET_UPDATE_URL", url.toUtf8()); }
-  ~UpdateUrlOverride() { qunsetenv("QUILLET_UPDATE_URL"); }
-};
 
 class WebCommandsTest : public WindowTest {
  protected:
