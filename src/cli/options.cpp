@@ -2,7 +2,7 @@
 
 #include "cli/keywords.h"
 #include "settings/fields.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include <optional>
 #include <variant>

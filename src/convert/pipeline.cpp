@@ -4,7 +4,7 @@
 #include "hdr/jpeg_rows.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
+#include "platform/whole_file.h"
 #include "hdr/radiance_writer.h"
 #include "hdr/rgbe_rows.h"
 #include "convert/stream_road.h"
@@ -95,7 +95,7 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
     return false;
   }
   const bool saved =
-      writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
+      platform::writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
   if (!saved) {
     job.lastFailure = ConversionFailure::CannotSave;
     return false;

@@ -3,7 +3,7 @@
 #include "convert/format_tables.h"
 #include "hdr/hdr_stream.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
+#include "platform/whole_file.h"
 
 #include <FreeImage.h>
 
@@ -77,7 +77,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   const StreamOptions options{.maxPixels = maxPixels};
   StreamResult result;
   bool ran = false;
-  const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
+  const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     result = streamJpegToRadiance(input, writer, options);
     ran = true;

@@ -7,7 +7,7 @@
 #include "settings/config_file.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
 #include "ui/dialog_service.h"
 #include "ui/gui_context.h"
 #include "ui/main_window.h"

@@ -5,7 +5,8 @@
 #include "cli/profile.h"
 #include "settings/defaults.h"
 #include "settings/fields.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
+#include "support/print_qstring.h"
 
 #include <QFile>
 #include <QSet>
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <variant>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

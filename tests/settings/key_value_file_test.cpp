@@ -1,4 +1,5 @@
 #include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include "temp_folder.h"
 
