@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+// The layout of config.ini that this program writes (`General/CFG`).
+inline constexpr int32_t kLayoutVersion = 17;
+
 struct Settings {
   struct General {
-    int32_t cfg = 17;
+    int32_t cfg = kLayoutVersion;
     QString language;
     int32_t updateRange = 0;
     int32_t updateDate = 0;
