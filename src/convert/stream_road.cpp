@@ -4,6 +4,7 @@
 #include "hdr/hdr_stream.h"
 #include "convert/naming.h"
 #include "platform/whole_file.h"
+#include "settings/choices.h"
 
 #include <FreeImage.h>
 
@@ -47,7 +48,8 @@ bool chainIsIdle(const Settings& settings) {
   const Settings::Adjustment& a = settings.adjustment;
   return t.doImageRotation == 0 && t.doImageResize == 0 && t.doImageFlipHorizontal == 0 &&
          t.doImageFlipVertical == 0 && a.doImageColorCorrection == 0 && a.doImageGreyscale == 0 &&
-         a.doImageThreshold == 0 && settings.frame.doFrame == 0 && settings.watermark.doWatermark == 0;
+         a.doImageThreshold == 0 && frameType(settings.frame) == FrameType::None &&
+         watermarkType(settings.watermark) == WatermarkType::None;
 }
 
 bool canStreamConversion(const Settings& settings, const ConversionJob& job, const JpegHeader& header) {

@@ -3,20 +3,21 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 
 namespace {
 
 // Gives the saved output the date `Advanced/File Timestamp` asks for; a failure is ignored.
 void applyFileDate(const Settings& settings, const ConversionJob& job) {
-  switch (settings.advanced.fileTimestamp) {
-    case 1: {
+  switch (fileTimestamp(settings.advanced)) {
+    case FileTimestamp::Original: {
       int64_t original = 0;
       if (platform::modificationTime(job.inputPath, &original)) {
         platform::setModificationTime(job.outputPath, original);
       }
       break;
     }
-    case 2:
+    case FileTimestamp::Custom:
       platform::setModificationTime(job.outputPath, platform::localToUtc(settings.advanced.customTimestamp));
       break;
     default:

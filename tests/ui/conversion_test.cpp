@@ -2,6 +2,7 @@
 
 #include "convert/pipeline.h"
 #include "ui/input_output.h"
+#include "settings/choices.h"
 
 #include <FreeImage.h>
 
@@ -139,21 +140,21 @@ TEST_F(ConversionTest, StartChecksShowTheirMessageAndStatus) {
       {"watermark font",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 1;
+         settings.watermark.doWatermark = stored(WatermarkType::Text);
          context->loadFont = [](const Settings&) { return std::optional<QFont>(); };
        },
        "Unable to load selected font for a watermark: Arial", preparing},
       {"watermark image empty",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image.clear();
        },
        "Selected watermark image is invalid/empty!", preparing},
       {"watermark image unreadable",
        [&, this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image = emptyFile;
        },
        "Unable to load selected file as a watermark image: " + emptyFile, preparing},
@@ -282,7 +283,7 @@ TEST_F(ConversionTest, TheRunsWatermarkFontLivesForTheRunOnly) {
     fontDuringRun = j.watermarkFont.has_value();
     return true;
   };
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   MainWindow& w = prepared();
   const ProgressEnd end = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 1 of 1"));

@@ -10,6 +10,7 @@
 #include "ui/gui_context.h"
 #include "ui/preferences_window.h"
 #include "ui/shell.h"
+#include "settings/choices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
   Settings settings;
   applyDefaults(settings, false, DefaultsEnvironment{1920, 1080, 1700000000});
   settings.transform.doImageRotation = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   ConversionJob job;
   FileQueue queue;
   themes::ImageSets images;

@@ -3,6 +3,7 @@
 #include "preferences_fixture.h"
 #include "ui/range_spin_box.h"
 #include "support/combo_items.h"
+#include "settings/choices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,7 +218,7 @@ TEST_F(PreferencesWindowTest, FillsControlsFromSettings) {
   settings.ui.uiSize = 0;
   settings.output.hdrBpp = 96;
   settings.transform.imageWidth = 640;
-  settings.transform.imageHeightUnit = 1;
+  settings.transform.imageHeightUnit = stored(SizeUnit::Percent);
   settings.transform.imageRotation = 90;
   settings.transform.imageRotationBackColor = "ff8000";
   settings.adjustment.imageBrightness = -30;
@@ -371,9 +372,9 @@ TEST_F(PreferencesWindowTest, DependentRulesFollowTheirControl) {
 
 TEST_F(PreferencesWindowTest, RulesAppliedAtOpening) {
   settings.transform.doImageRotation = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 2;
-  settings.advanced.fileTimestamp = 2;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
+  settings.advanced.fileTimestamp = stored(FileTimestamp::Custom);
   open();
   EXPECT_TRUE(control<QWidget>("Transform/Image Rotation Type")->isEnabled());
   EXPECT_FALSE(control<QWidget>("Transform/Image Width")->isEnabled());
