@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
@@ -19,6 +20,14 @@ enum class ConversionFailure {
   TooLarge,    // more pixels than the decoder is allowed to reserve
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
+};
+
+// Something the settings asked for that a file went without; the file itself converted.
+enum class ConversionWarning {
+  WatermarkImageUnreadable,  // the watermark image could not be read
+  WatermarkImageTooLarge,    // the watermark image has more pixels than a layer may hold
+  WatermarkNotDrawn,         // the watermark layer could not be made (size or memory)
+  FrameNotDrawn,             // the frame layer could not be made (memory)
 };
 
 // Largest image, in pixels, that the pipeline decodes or creates by resizing.
@@ -60,6 +69,7 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;

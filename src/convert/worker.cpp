@@ -5,18 +5,16 @@
 #include "platform/files.h"
 #include "settings/choices.h"
 
+#include <system_error>
+
 namespace {
 
 // Gives the saved output the date `Advanced/File Timestamp` asks for; a failure is ignored.
 void applyFileDate(const Settings& settings, const ConversionJob& job) {
   switch (fileTimestamp(settings.advanced)) {
-    case FileTimestamp::Original: {
-      int64_t original = 0;
-      if (platform::modificationTime(job.inputPath, &original)) {
-        platform::setModificationTime(job.outputPath, original);
-      }
+    case FileTimestamp::Original:
+      platform::copyModificationTime(job.inputPath, job.outputPath);
       break;
-    }
     case FileTimestamp::Custom:
       platform::setModificationTime(job.outputPath, platform::localToUtc(settings.advanced.customTimestamp));
       break;
@@ -26,6 +24,20 @@ void applyFileDate(const Settings& settings, const ConversionJob& job) {
 }
 
 }  // namespace
+
+QString conversionWarningLine(ConversionWarning warning, const Settings& settings, const ConversionJob& job) {
+  switch (warning) {
+    case ConversionWarning::WatermarkImageUnreadable:
+      return QStringLiteral("Warning: The watermark image cannot be read: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkImageTooLarge:
+      return QStringLiteral("Warning: The watermark image has too many pixels: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkNotDrawn:
+      return QStringLiteral("Warning: The watermark cannot be drawn: ") + job.inputPath;
+    case ConversionWarning::FrameNotDrawn:
+      return QStringLiteral("Warning: The frame cannot be drawn: ") + job.inputPath;
+  }
+  return QString();
+}
 
 ConversionWorker::ConversionWorker(const Settings& settings, ConversionJob& job, const FileQueue& queue,
                                    ConvertFunction convert)
@@ -37,8 +49,8 @@ ConversionWorker::~ConversionWorker() {
   wait();
 }
 
-void ConversionWorker::start() {
-  if (started_) return;
+bool ConversionWorker::start() {
+  if (started_) return !startFailed_;
   {
     const std::lock_guard lock(status_.mutex);
     status_.processedCount = 0;
@@ -48,7 +60,19 @@ void ConversionWorker::start() {
   }
   finished_ = false;
   started_ = true;
-  thread_ = std::thread(&ConversionWorker::run, this);
+  // A thread that cannot be made (a process or memory limit) fails the run, not the program.
+  try {
+    thread_ = std::thread(&ConversionWorker::run, this);
+  } catch (const std::system_error&) {
+    startFailed_ = true;
+    {
+      const std::lock_guard lock(holdMutex_);
+      finished_ = true;
+    }
+    holdChanged_.notify_all();
+    return false;
+  }
+  return true;
 }
 
 void ConversionWorker::wait() {
@@ -115,7 +139,10 @@ void ConversionWorker::run() {
       status_.currentFile = path;
     }
     if (debug) platform::printLine(QStringLiteral("Processing: ") + path);
+    job_.lastWarnings.clear();
     const bool ok = convert_(settings_, job_);
+    for (const ConversionWarning warning : job_.lastWarnings)
+      platform::printErrorLine(conversionWarningLine(warning, settings_, job_));
     if (debug) {
       platform::printLine(QStringLiteral("Saving As: ") + job_.outputPath);
       platform::printLine(ok ? QStringLiteral("OK") : QStringLiteral("Not OK"));
