@@ -6,9 +6,9 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "settings/choices.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
-#include "settings/choices.h"
 
 #include <QGuiApplication>
 
@@ -94,7 +94,8 @@ ConsoleCheck checkOutputFormat(const Settings& settings, ConversionJob& job, con
 ConsoleCheck checkTransforms(const Settings& settings, const RunPrinter& out) {
   const Settings::Transform& t = settings.transform;
   if (t.doImageRotation != 0) {
-    out.debugLine(QStringLiteral("Image Rotation Type: ") + valueToKeyword(KeywordList::RotationType, t.imageRotationType));
+    out.debugLine(QStringLiteral("Image Rotation Type: ") +
+                  valueToKeyword(KeywordList::RotationType, t.imageRotationType));
     out.debugLine(QStringLiteral("Image Rotation: ") + number(t.imageRotation));
     out.debugLine(QStringLiteral("Image Rotation Back Color: ") + t.imageRotationBackColor);
   }
@@ -106,8 +107,10 @@ ConsoleCheck checkTransforms(const Settings& settings, const RunPrinter& out) {
                   valueToKeyword(KeywordList::SizeUnit, t.imageHeightUnit));
     if (t.imageHeight == 0) return ConsoleCheck::InvalidHeight;
     out.debugLine(QStringLiteral("Keep Aspect Ratio: ") + number(t.keepAspectRatio));
-    out.debugLine(QStringLiteral("Image Resize Type: ") + valueToKeyword(KeywordList::ResizeType, t.imageResizeType));
-    out.debugLine(QStringLiteral("Image Resize Algorithm: ") + valueToKeyword(KeywordList::ResizeAlgorithm, t.imageResizeAlgorithm));
+    out.debugLine(QStringLiteral("Image Resize Type: ") +
+                  valueToKeyword(KeywordList::ResizeType, t.imageResizeType));
+    out.debugLine(QStringLiteral("Image Resize Algorithm: ") +
+                  valueToKeyword(KeywordList::ResizeAlgorithm, t.imageResizeAlgorithm));
   }
   out.debugLine(QStringLiteral("Flip Horizontal: ") + number(t.doImageFlipHorizontal));
   out.debugLine(QStringLiteral("Flip Vertical: ") + number(t.doImageFlipVertical));
@@ -148,8 +151,10 @@ void describeFrame(const Settings& settings, const RunPrinter& out) {
 
 void describePlacement(int8_t boundary, int8_t position, int32_t x, int32_t y, int32_t rotation, int8_t size,
                        const RunPrinter& out) {
-  out.debugLine(QStringLiteral("Watermark boundary: ") + valueToKeyword(KeywordList::WatermarkBoundary, boundary));
-  out.debugLine(QStringLiteral("Watermark position: ") + valueToKeyword(KeywordList::WatermarkPosition, position));
+  out.debugLine(QStringLiteral("Watermark boundary: ") +
+                valueToKeyword(KeywordList::WatermarkBoundary, boundary));
+  out.debugLine(QStringLiteral("Watermark position: ") +
+                valueToKeyword(KeywordList::WatermarkPosition, position));
   out.debugLine(QStringLiteral("Watermark offset (x/y): ") + number(x) + QLatin1Char('/') + number(y));
   out.debugLine(QStringLiteral("Watermark rotation: ") + number(rotation));
   out.debugLine(QStringLiteral("Watermark size/mode: ") + valueToKeyword(KeywordList::WatermarkSize, size));
@@ -165,10 +170,13 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
     out.debugLine(QStringLiteral("Watermark font size: ") + number(w.fontSize));
     out.debugLine(QStringLiteral("Watermark font leading: ") + number(w.fontLeading));
     out.debugLine(QStringLiteral("Watermark font color: ") + w.fontColor);
-    out.debugLine(QStringLiteral("Watermark font style: ") + valueToKeyword(KeywordList::FontStyle, w.fontStyle));
-    out.debugLine(QStringLiteral("Watermark font effect: ") + valueToKeyword(KeywordList::FontEffect, w.fontEffect));
+    out.debugLine(QStringLiteral("Watermark font style: ") +
+                  valueToKeyword(KeywordList::FontStyle, w.fontStyle));
+    out.debugLine(QStringLiteral("Watermark font effect: ") +
+                  valueToKeyword(KeywordList::FontEffect, w.fontEffect));
     out.debugLine(QStringLiteral("Watermark text antialiasing: ") + number(w.textAntialiasing));
-    out.debugLine(QStringLiteral("Watermark text alignment: ") + valueToKeyword(KeywordList::TextAlignment, w.textAlignment));
+    out.debugLine(QStringLiteral("Watermark text alignment: ") +
+                  valueToKeyword(KeywordList::TextAlignment, w.textAlignment));
     out.debugLine(QStringLiteral("Watermark text padding: ") + number(w.textPadding));
     out.debugLine(QStringLiteral("Watermark text opacity: ") + number(w.textOpacity));
     out.debugLine(QStringLiteral("Watermark background color: ") + w.backColor);
@@ -192,8 +200,10 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
 void describeNaming(const Settings& settings, const RunPrinter& out) {
   const Settings::Advanced& a = settings.advanced;
   out.debugLine(QStringLiteral("Filename Mask: ") + a.filenameMask);
-  out.debugLine(QStringLiteral("File Timestamp: ") + valueToKeyword(KeywordList::FileTimestamp, a.fileTimestamp));
-  if (fileTimestamp(a) == FileTimestamp::Custom) out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
+  out.debugLine(QStringLiteral("File Timestamp: ") +
+                valueToKeyword(KeywordList::FileTimestamp, a.fileTimestamp));
+  if (fileTimestamp(a) == FileTimestamp::Custom)
+    out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
   out.debugLine(QStringLiteral("Keep Subfolders: ") + number(a.keepSubfolders));
 }
 
@@ -219,8 +229,7 @@ ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& o
 // JPEG that decoded with errors.
 void reportFileProblems(const ConversionJob& job, bool converted, const StringTable& strings) {
   auto message = [&](const char* key, const QString& path) {
-    return fillPlaceholders(strings.text("Msg", key), path, QString(),
-                            QString(), QString());
+    return fillPlaceholders(strings.text("Msg", key), path, QString(), QString(), QString());
   };
   if (job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
@@ -298,22 +307,29 @@ QStringList formatDebugLines(const QString& extension, const Settings& settings)
   const Settings::Output& o = settings.output;
   const QString format = extension.toLower();
   if (format == QLatin1String("bmp"))
-    return {QStringLiteral("BMP Compression: ") + valueToKeyword(KeywordList::Compression, o.bmpCompression, format),
-            QStringLiteral("BMP Color Table: ") + valueToKeyword(KeywordList::BmpColorTable, o.bmpColorTable)};
+    return {
+        QStringLiteral("BMP Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.bmpCompression, format),
+        QStringLiteral("BMP Color Table: ") + valueToKeyword(KeywordList::BmpColorTable, o.bmpColorTable)};
   if (format == QLatin1String("exr"))
-    return {QStringLiteral("EXR Compression: ") + valueToKeyword(KeywordList::Compression, o.exrCompression, format)};
+    return {QStringLiteral("EXR Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.exrCompression, format)};
   if (format == QLatin1String("jpg"))
     return {QStringLiteral("JPG Quality: ") + number(o.jpgQuality),
             QStringLiteral("JPG Chroma Subsampling: ") + valueToKeyword(KeywordList::JpgChroma, o.jpgChroma),
             QStringLiteral("JPG Save As: ") + valueToKeyword(KeywordList::JpgSaveAs, o.jpgSaveAs)};
   if (format == QLatin1String("png"))
-    return {QStringLiteral("PNG Compression: ") + valueToKeyword(KeywordList::Compression, o.pngCompression, format),
+    return {QStringLiteral("PNG Compression: ") +
+                valueToKeyword(KeywordList::Compression, o.pngCompression, format),
             QStringLiteral("PNG Interlaced: ") + number(o.pngInterlaced)};
   if (format == QLatin1String("tga"))
-    return {QStringLiteral("TGA Compression: ") + valueToKeyword(KeywordList::Compression, o.tgaCompression, format)};
+    return {QStringLiteral("TGA Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tgaCompression, format)};
   if (format == QLatin1String("tiff"))
-    return {QStringLiteral("TIFF Compression: ") + valueToKeyword(KeywordList::Compression, o.tiffCompression, format),
-            QStringLiteral("TIFF Color Model: ") + valueToKeyword(KeywordList::TiffColorModel, o.tiffColorModel)};
+    return {
+        QStringLiteral("TIFF Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tiffCompression, format),
+        QStringLiteral("TIFF Color Model: ") + valueToKeyword(KeywordList::TiffColorModel, o.tiffColorModel)};
   return {};
 }
 
@@ -337,8 +353,8 @@ bool consoleRun(ConsoleRecords& r) {
   const QString extension = pathExtension(r.job.inputPath).toLower();
   if (extension != QLatin1String("txt") && extension != QLatin1String("lst"))
     imported = addInputFile(r.job.inputPath, r.job, r.queue).queued ? 1 : 0;
-  out.status(
-      fillPlaceholders(r.strings.text("Msg", "Import complete"), number(imported), QString(), QString(), QString()));
+  out.status(fillPlaceholders(r.strings.text("Msg", "Import complete"), number(imported), QString(),
+                              QString(), QString()));
   if (imported == 0) {
     platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
     platform::printLine(r.strings.text("Msg", "Empty input files"));
@@ -351,7 +367,8 @@ bool consoleRun(ConsoleRecords& r) {
   {
     ConversionWorker worker(r.settings, r.job, r.queue);
     if (!worker.start())
-      platform::printErrorLine(QStringLiteral("Unable to start the conversion: the system refused a new thread"));
+      platform::printErrorLine(
+          QStringLiteral("Unable to start the conversion: the system refused a new thread"));
     worker.wait();
     converted = worker.convertedCount();
   }

@@ -22,7 +22,7 @@ enum class KeywordList : int8_t {
   SizeUnit = 10,
   ResizeType = 11,
   ResizeAlgorithm = 12,
-  FrameType = 13,  // only names values for the debug printout
+  FrameType = 13,      // only names values for the debug printout
   WatermarkType = 14,  // only names values for the debug printout
   FontStyle = 15,
   FontEffect = 16,

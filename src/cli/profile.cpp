@@ -12,7 +12,8 @@ bool loadProfile(const QString& path, Settings& settings, QStringList* ignoredKe
   for (const KeyValueReader::Entry& entry : reader.entries()) {
     const OptionSpec* option = findProfileOption(entry.key.trimmed().toUpper());
     if (option == nullptr) {
-      if (ignoredKeys != nullptr) *ignoredKeys << entry.key.trimmed() + QStringLiteral(" (") + path + QLatin1Char(')');
+      if (ignoredKeys != nullptr)
+        *ignoredKeys << entry.key.trimmed() + QStringLiteral(" (") + path + QLatin1Char(')');
       continue;
     }
     QString value = entry.value;

@@ -34,18 +34,18 @@ enum class ConversionWarning {
 inline constexpr int64_t kDefaultPixelLimit = static_cast<int64_t>(kMaxImagePixels);
 
 struct ConversionJob {
-  QString programFolder;      // folder of the executable, with trailing "/"
-  QString inputPath;          // file being converted
-  QString baseInputFolder;    // always empty here, so relative subfolders are empty
-  QString relativeSubfolder;  // current entry's relative subfolder
-  QString outputPath;         // last path built by expandMask
-  QString outputFolder;       // target folder, ends with "/" once validated
-  int32_t randomValue = 1;    // 1..99999, for "%rnd%"
-  int32_t counter = 1;        // for "%n%"
-  int32_t inputBpp = 0;       // bits per pixel of the file as loaded
-  int32_t outputFormatId = 0; // FreeImage format identifier
-  QString outputExtension;    // e.g. "hdr"
-  int32_t outputBpp = 0;      // target depth; re-chosen per file when automatic
+  QString programFolder;       // folder of the executable, with trailing "/"
+  QString inputPath;           // file being converted
+  QString baseInputFolder;     // always empty here, so relative subfolders are empty
+  QString relativeSubfolder;   // current entry's relative subfolder
+  QString outputPath;          // last path built by expandMask
+  QString outputFolder;        // target folder, ends with "/" once validated
+  int32_t randomValue = 1;     // 1..99999, for "%rnd%"
+  int32_t counter = 1;         // for "%n%"
+  int32_t inputBpp = 0;        // bits per pixel of the file as loaded
+  int32_t outputFormatId = 0;  // FreeImage format identifier
+  QString outputExtension;     // e.g. "hdr"
+  int32_t outputBpp = 0;       // target depth; re-chosen per file when automatic
   int32_t saveFlags = 0;
   int8_t automaticDepth = 0;
   int8_t consoleMode = 0;

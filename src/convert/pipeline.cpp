@@ -2,14 +2,14 @@
 
 #include "convert/bitmap.h"
 #include "convert/format_tables.h"
-#include "hdr/jpeg_rows.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
-#include "platform/whole_file.h"
-#include "hdr/radiance_writer.h"
-#include "hdr/rgbe_rows.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
+#include "hdr/jpeg_rows.h"
+#include "hdr/radiance_writer.h"
+#include "hdr/rgbe_rows.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 
@@ -88,7 +88,8 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
   if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
-  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
+  if (bitmap)
+    bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   bitmap = outputDepth(std::move(bitmap), job);
 
   job.outputPath = expandMask(settings, job);
@@ -97,8 +98,8 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
     job.lastFailure = ConversionFailure::StepFailed;
     return false;
   }
-  const bool saved =
-      platform::writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
+  const bool saved = platform::writeReplacing(
+      job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
   if (!saved) {
     job.lastFailure = ConversionFailure::CannotSave;
     return false;

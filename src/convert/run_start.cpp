@@ -4,8 +4,8 @@
 #include "convert/layers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "settings/fields.h"
 #include "settings/choices.h"
+#include "settings/fields.h"
 
 bool prepareConversionRun(const Settings& settings, ConversionJob& job) {
   const OutputFormatRow row = outputFormat(job.outputExtension);

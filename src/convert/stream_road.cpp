@@ -1,8 +1,8 @@
 #include "convert/stream_road.h"
 
 #include "convert/format_tables.h"
-#include "hdr/hdr_stream.h"
 #include "convert/naming.h"
+#include "hdr/hdr_stream.h"
 #include "platform/whole_file.h"
 #include "settings/choices.h"
 

@@ -42,7 +42,8 @@ int clampOpacity(int value) { return std::clamp(value, 0, 255); }
 // Settings reach this step unchecked (a hand-edited config.ini), so sums of offsets, paddings and
 // sizes are formed in 64 bits and brought back into the range of int, never overflowing.
 int toInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // y of text line k: P + k * (line height + leading).
@@ -281,7 +282,8 @@ QImage textWatermarkLayer(const QString& text, const QFont& font, const Settings
                                         : vectorTextLayer(block, font, w, h, settings);
 }
 
-QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings, ConversionWarning* problem) {
+QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings,
+                           ConversionWarning* problem) {
   const auto fail = [&](ConversionWarning why) {
     if (problem != nullptr) *problem = why;
     return QImage();
@@ -343,7 +345,8 @@ BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& set
   // Without a layer the image goes on unmarked; the reason is noted, never dropped in silence.
   ConversionWarning problem = ConversionWarning::WatermarkNotDrawn;
   bool wanted = false;
-  if ((watermarkType(w) == WatermarkType::Text && job.watermarkFont) || watermarkType(w) == WatermarkType::Image) {
+  if ((watermarkType(w) == WatermarkType::Text && job.watermarkFont) ||
+      watermarkType(w) == WatermarkType::Image) {
     wanted = true;
     if (!drawingThreadsAvailable()) {
       if (warnings != nullptr) warnings->push_back(problem);

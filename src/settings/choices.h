@@ -11,7 +11,14 @@
 enum class RotationType : int8_t { Simple = 0, Advanced = 1 };
 enum class SizeUnit : int8_t { Pixels = 0, Percent = 1 };
 enum class ResizeType : int8_t { AllImages = 0, LargeImages = 1 };
-enum class ResizeAlgorithm : int8_t { Box = 0, Bilinear = 1, BSpline = 2, Bicubic = 3, CatmullRom = 4, Lanczos = 5 };
+enum class ResizeAlgorithm : int8_t {
+  Box = 0,
+  Bilinear = 1,
+  BSpline = 2,
+  Bicubic = 3,
+  CatmullRom = 4,
+  Lanczos = 5
+};
 enum class FrameType : int8_t { None = 0, Solid = 1 };
 enum class WatermarkType : int8_t { None = 0, Text = 1, Image = 2 };
 enum class WatermarkBoundary : int8_t { Image = 0, Frame = 1 };
@@ -40,7 +47,9 @@ inline RotationType rotationType(const Settings::Transform& t) {
 }
 inline SizeUnit widthUnit(const Settings::Transform& t) { return static_cast<SizeUnit>(t.imageWidthUnit); }
 inline SizeUnit heightUnit(const Settings::Transform& t) { return static_cast<SizeUnit>(t.imageHeightUnit); }
-inline ResizeType resizeType(const Settings::Transform& t) { return static_cast<ResizeType>(t.imageResizeType); }
+inline ResizeType resizeType(const Settings::Transform& t) {
+  return static_cast<ResizeType>(t.imageResizeType);
+}
 inline ResizeAlgorithm resizeAlgorithm(const Settings::Transform& t) {
   return static_cast<ResizeAlgorithm>(t.imageResizeAlgorithm);
 }

@@ -119,10 +119,9 @@ void normaliseHdr(Settings::Hdr& hdr) {
 
 bool hdrIsDefault(const Settings::Hdr& hdr) {
   const Settings::Hdr d;
-  return hdr.severalInputs == d.severalInputs && hdr.linear == d.linear &&
-         hdr.exposure == d.exposure && hdr.colourProfile == d.colourProfile &&
-         hdr.mergeResponse == d.mergeResponse && hdr.mergeAlign == d.mergeAlign &&
-         hdr.mergeDeghost == d.mergeDeghost;
+  return hdr.severalInputs == d.severalInputs && hdr.linear == d.linear && hdr.exposure == d.exposure &&
+         hdr.colourProfile == d.colourProfile && hdr.mergeResponse == d.mergeResponse &&
+         hdr.mergeAlign == d.mergeAlign && hdr.mergeDeghost == d.mergeDeghost;
 }
 
 void upgradeLayout(Settings& settings) {

@@ -1,7 +1,7 @@
 #include "settings/defaults.h"
 
-#include "settings/format_lists.h"
 #include "settings/choices.h"
+#include "settings/format_lists.h"
 
 namespace {
 const QString kColourList = QStringLiteral("000000,FFFFFF,FF0000,FF8000,FFFF00,008000,00FFFF,0000FF,8000FF");

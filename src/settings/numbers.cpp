@@ -71,9 +71,11 @@ float parseDecimalFloat(QStringView text) {
   if (i + 1 < rest.size() && (rest[i] == QLatin1Char('e') || rest[i] == QLatin1Char('E'))) {
     std::string exponent = "e";
     qsizetype j = i + 1;
-    if (rest[j] == QLatin1Char('+') || rest[j] == QLatin1Char('-')) exponent.push_back(static_cast<char>(rest[j++].unicode()));
+    if (rest[j] == QLatin1Char('+') || rest[j] == QLatin1Char('-'))
+      exponent.push_back(static_cast<char>(rest[j++].unicode()));
     const qsizetype start = j;
-    while (j < rest.size() && isDigit(rest[j].unicode())) exponent.push_back(static_cast<char>(rest[j++].unicode()));
+    while (j < rest.size() && isDigit(rest[j].unicode()))
+      exponent.push_back(static_cast<char>(rest[j++].unicode()));
     if (j > start) ascii += exponent;
   }
   return platform::parseFloatInCLocale(ascii.c_str());

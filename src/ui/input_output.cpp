@@ -38,7 +38,8 @@ QList<FileFilter> inputFileFilters(const GuiContext& context) {
   QList<FileFilter> filters;
   filters.append({context.strings.text("Dialog", "All Supported Files"), allPatterns});
   for (const auto& [description, patterns] : byDescription) filters.append({description, patterns});
-  filters.append({context.strings.text("Dialog", "All Files") + QStringLiteral(" (*.*)"), QStringLiteral("*.*")});
+  filters.append(
+      {context.strings.text("Dialog", "All Files") + QStringLiteral(" (*.*)"), QStringLiteral("*.*")});
   return filters;
 }
 

@@ -35,7 +35,7 @@ constexpr int kInnerHeight = 260;
 constexpr int kControlsBottom = 125;
 
 struct MenuItem {
-  const char* textKey;  // nullptr for a separator
+  const char* textKey;   // nullptr for a separator
   const char* shortcut;  // the keys, shown after a tab in the menu and working in the whole window
   const char* icon;
   MainCommand command;

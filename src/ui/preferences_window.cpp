@@ -297,7 +297,8 @@ void PreferencesWindow::buildWindow() {
 
   const std::span<const PageDef> pages = preferencesPages();
   for (int number = 0; number < kPageCount; ++number) {
-    tree_->addTopLevelItem(new QTreeWidgetItem({context_.gui.strings.text("Preferences", pages[number].title)}));
+    tree_->addTopLevelItem(
+        new QTreeWidgetItem({context_.gui.strings.text("Preferences", pages[number].title)}));
     buildPage(number, pages[number]);
   }
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {

@@ -65,7 +65,8 @@ void showUpdateOutcome(const UpdateCheckWindow& window, net::UpdateOutcome outco
                window.strings.text("Msg", "No Update Text"));
       return;
     case net::UpdateOutcome::NewUpdate:
-      if (window.dialogs.question(window.parent, MessageIcon::Question, window.strings.text("Msg", "New Update"),
+      if (window.dialogs.question(window.parent, MessageIcon::Question,
+                                  window.strings.text("Msg", "New Update"),
                                   window.strings.text("Msg", "New Update Text"))) {
         openHomepage(window.shell);
       }
@@ -79,7 +80,8 @@ void runUpdateCheck(const UpdateCheckWindow& window) {
 
 void periodicUpdateCheck(const UpdateCheckWindow& window, Settings& settings, int64_t now) {
   if (!net::periodicCheckDue(settings.general.updateRange, settings.general.updateDate, now)) return;
-  if (window.dialogs.question(window.parent, MessageIcon::Question, window.strings.text("Msg", "Check for Updates"),
+  if (window.dialogs.question(window.parent, MessageIcon::Question,
+                              window.strings.text("Msg", "Check for Updates"),
                               window.strings.text("Msg", "Ask check for updates"))) {
     runUpdateCheck(window);
   }

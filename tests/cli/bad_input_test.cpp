@@ -2,8 +2,8 @@
 // the reason on standard error, no output and no temporary file, the exit status, and the time
 // and peak memory the run took (measured with wait4). Also the peak memory of a plain
 // 24-megapixel conversion.
-#include "support/immutable.h"
 #include "../convert/jpeg_writer.h"
+#include "support/immutable.h"
 #include "support/print_qstring.h"
 
 #include <QDir>
@@ -50,7 +50,6 @@ constexpr bool kSanitized = true;  // the sanitizers' shadow memory inflates eve
 #else
 constexpr bool kSanitized = false;
 #endif
-
 
 class ConsoleHardening : public ::testing::Test {
  protected:

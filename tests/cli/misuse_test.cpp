@@ -53,7 +53,8 @@ class Misuse : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     for (const char* sub : {"run", "config", "in", "out", "logs"}) ASSERT_TRUE(QDir(dir_.path()).mkpath(sub));
-    QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     input_ = path("in/cheetah.jpg");
     ASSERT_TRUE(QFile::copy(kSample, input_));
   }
@@ -78,7 +79,8 @@ class Misuse : public ::testing::Test {
     std::vector<char*> envp;
     for (QByteArray& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const QByteArray outPath = QFile::encodeName(path("logs/out")), errPath = QFile::encodeName(path("logs/err"));
+    const QByteArray outPath = QFile::encodeName(path("logs/out")),
+                     errPath = QFile::encodeName(path("logs/err"));
     const QByteArray folder = QFile::encodeName(dir_.path());
 
     const pid_t child = fork();
@@ -134,7 +136,8 @@ TEST_F(Misuse, UnrecognisedOptionsAreNamedOnStandardError) {
   ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
   profile.write("[CLI]\n--wdth = 20\n--greyscale = 1\n");
   profile.close();
-  const ProgramRun typos = run(base + QStringList{"--widht=50", "-z", "stray", "--profile=" + path("in/typo.ini")});
+  const ProgramRun typos =
+      run(base + QStringList{"--widht=50", "-z", "stray", "--profile=" + path("in/typo.ini")});
   EXPECT_EQ(typos.out, plain.out);
   EXPECT_EQ(typos.err, lines({"Warning: Unrecognised option ignored: --widht=50",
                               "Warning: Unrecognised option ignored: -z",
@@ -165,7 +168,8 @@ TEST_F(Misuse, AWatermarkOrLayerThatCannotBeMadeIsNamedAndTheFileConverts) {
     QStringList options;
     QString warning;
   } cases[] = {
-      {{"--wm-image=" + path("in/notes.png")}, "Warning: The watermark image cannot be read: " + path("in/notes.png")},
+      {{"--wm-image=" + path("in/notes.png")},
+       "Warning: The watermark image cannot be read: " + path("in/notes.png")},
       {{"--wm-image=" + path("in/huge.png")},
        "Warning: The watermark image has too many pixels: " + path("in/huge.png")},
       {{"--wm-text=x", "--wm-font=DejaVu Sans", "--wm-text-padding=6000"},
@@ -173,7 +177,8 @@ TEST_F(Misuse, AWatermarkOrLayerThatCannotBeMadeIsNamedAndTheFileConverts) {
   };
   for (const auto& c : cases) {
     QFile::remove(output());
-    const ProgramRun result = run(QStringList{"-q", "-i", input_, "-o", path("out"), "--filename-mask=cheetah.%ext%"} + c.options);
+    const ProgramRun result =
+        run(QStringList{"-q", "-i", input_, "-o", path("out"), "--filename-mask=cheetah.%ext%"} + c.options);
     EXPECT_EQ(result.out, QString()) << c.warning.toStdString();
     EXPECT_EQ(result.err, lines({c.warning}));
     EXPECT_EQ(result.status, 0) << c.warning.toStdString();
@@ -187,7 +192,8 @@ TEST_F(Misuse, AWorkerThreadThatCannotStartFailsTheRun) {
   if (kSanitized) GTEST_SKIP() << "needs an address-space limit";
   const rlim_t gigabyte = rlim_t{1} << 30;
   const ProgramRun result = run({"-i", input_, "-o", path("out")}, Limits{32 * gigabyte, 16 * gigabyte});
-  EXPECT_TRUE(result.out.endsWith(lines({"Converting...", "Conversion stopped"}))) << result.out.toStdString();
+  EXPECT_TRUE(result.out.endsWith(lines({"Converting...", "Conversion stopped"})))
+      << result.out.toStdString();
   EXPECT_EQ(result.err, lines({"Unable to start the conversion: the system refused a new thread"}));
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(QDir(path("out")).isEmpty());

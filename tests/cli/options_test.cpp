@@ -68,11 +68,16 @@ TEST(Keywords, ValuesAndWordsBothWays) {
     const char* word;
   };
   for (const Case& c :
-       {Case{KeywordList::ResizeAlgorithm, 3, "", "bicubic"}, Case{KeywordList::WatermarkPosition, 0, "", "topleft"}, Case{KeywordList::RawLoadAs, 4, "", "48hs"},
-        Case{KeywordList::FontEffect, 2, "", "strikethrought"}, Case{KeywordList::Compression, 2, "png", "zlib6"}, Case{KeywordList::Compression, 1, "tiff", "ccittfax3"},
-        Case{KeywordList::Compression, 1, "exr", "zip"}, Case{KeywordList::Compression, 1, "bmp", "rle"}, Case{KeywordList::Compression, 1, "tga", "rle"},
-        Case{KeywordList::Compression, 0, "png", "none"}, Case{KeywordList::Compression, 6, "png", ""}, Case{KeywordList::FrameType, 1, "", "solid"}, Case{KeywordList::WatermarkType, 2, "", "image"},
-        Case{KeywordList::WatermarkSize, 3, "", ""}, Case{KeywordList::ResizeAlgorithm, -1, "", ""}}) {
+       {Case{KeywordList::ResizeAlgorithm, 3, "", "bicubic"},
+        Case{KeywordList::WatermarkPosition, 0, "", "topleft"}, Case{KeywordList::RawLoadAs, 4, "", "48hs"},
+        Case{KeywordList::FontEffect, 2, "", "strikethrought"},
+        Case{KeywordList::Compression, 2, "png", "zlib6"},
+        Case{KeywordList::Compression, 1, "tiff", "ccittfax3"},
+        Case{KeywordList::Compression, 1, "exr", "zip"}, Case{KeywordList::Compression, 1, "bmp", "rle"},
+        Case{KeywordList::Compression, 1, "tga", "rle"}, Case{KeywordList::Compression, 0, "png", "none"},
+        Case{KeywordList::Compression, 6, "png", ""}, Case{KeywordList::FrameType, 1, "", "solid"},
+        Case{KeywordList::WatermarkType, 2, "", "image"}, Case{KeywordList::WatermarkSize, 3, "", ""},
+        Case{KeywordList::ResizeAlgorithm, -1, "", ""}}) {
     EXPECT_EQ(valueToKeyword(c.list, c.value, QString::fromLatin1(c.format)), QString::fromLatin1(c.word))
         << static_cast<int>(c.list) << " " << c.value << " " << c.format;
   }
@@ -105,10 +110,9 @@ TEST(OptionTable, IntegersReadDecimalHexAndBinary) {
     const char* text;
     int32_t value;
   };
-  for (const Case& c :
-       {Case{"640", 640}, Case{"$280", 640}, Case{"%101", 5}, Case{"-$10", -16}, Case{"+7", 7},
-        Case{" \t42", 42}, Case{"640px", 640}, Case{"abc", 0}, Case{"", 0}, Case{"$", 0}, Case{"%102", 2},
-        Case{"$fFz", 255}, Case{"-2147483648", INT32_MIN}}) {
+  for (const Case& c : {Case{"640", 640}, Case{"$280", 640}, Case{"%101", 5}, Case{"-$10", -16},
+                        Case{"+7", 7}, Case{" \t42", 42}, Case{"640px", 640}, Case{"abc", 0}, Case{"", 0},
+                        Case{"$", 0}, Case{"%102", 2}, Case{"$fFz", 255}, Case{"-2147483648", INT32_MIN}}) {
     EXPECT_EQ(parseOptionInteger(QString::fromLatin1(c.text)), c.value) << c.text;
   }
 }
@@ -121,8 +125,9 @@ TEST(OptionTable, IntegersBeyond32BitsClamp) {
   for (const Case& c :
        {Case{"2147483647", INT32_MAX}, Case{"2147483648", INT32_MAX}, Case{"4294967296", INT32_MAX},
         Case{"99999999999999999999999", INT32_MAX}, Case{"-2147483649", INT32_MIN},
-        Case{"-99999999999999999999999", INT32_MIN}, Case{"$80000000", INT32_MAX}, Case{"$FFFFFFFF", INT32_MAX},
-        Case{"-$80000000", INT32_MIN}, Case{"%100000000000000000000000000000000", INT32_MAX}}) {
+        Case{"-99999999999999999999999", INT32_MIN}, Case{"$80000000", INT32_MAX},
+        Case{"$FFFFFFFF", INT32_MAX}, Case{"-$80000000", INT32_MIN},
+        Case{"%100000000000000000000000000000000", INT32_MAX}}) {
     EXPECT_EQ(parseOptionInteger(QString::fromLatin1(c.text)), c.value) << c.text;
   }
   Settings settings = consoleDefaults();
@@ -135,9 +140,10 @@ TEST(OptionTable, DecimalsReadOnlyTheDecimalForm) {
     const char* text;
     float value;
   };
-  for (const Case& c : {Case{"0x2", 0.0f}, Case{"0X1p3", 0.0f}, Case{"inf", 0.0f}, Case{"infinity", 0.0f},
-                        Case{"2.2", 2.2f}, Case{"-1.5e1", -15.0f}, Case{".5", 0.5f}, Case{"5.", 5.0f},
-                        Case{"1e", 1.0f}, Case{"2e+x", 2.0f}, Case{" 3", 3.0f}, Case{"+", 0.0f}, Case{".", 0.0f}}) {
+  for (const Case& c :
+       {Case{"0x2", 0.0f}, Case{"0X1p3", 0.0f}, Case{"inf", 0.0f}, Case{"infinity", 0.0f}, Case{"2.2", 2.2f},
+        Case{"-1.5e1", -15.0f}, Case{".5", 0.5f}, Case{"5.", 5.0f}, Case{"1e", 1.0f}, Case{"2e+x", 2.0f},
+        Case{" 3", 3.0f}, Case{"+", 0.0f}, Case{".", 0.0f}}) {
     Settings settings = consoleDefaults();
     applySettingOption(*findOption(QStringLiteral("--GAMMA"), false), QString::fromLatin1(c.text), settings);
     EXPECT_EQ(settings.adjustment.imageGamma, c.value) << c.text;
@@ -150,7 +156,8 @@ TEST(Usage, TheProgramNameWithoutFolderAndExtension) {
   EXPECT_EQ(programNameFrom("a.b.exe"), QStringLiteral("a.b"));
   EXPECT_EQ(programNameFrom("/opt/.conv"), QStringLiteral(".conv"));
   EXPECT_EQ(programNameFrom(nullptr), QStringLiteral("quillet"));
-  EXPECT_EQ(usageLines(programNameFrom("/tmp/my.conv")).value(1), QStringLiteral("Usage: my -i <filename> [options]"));
+  EXPECT_EQ(usageLines(programNameFrom("/tmp/my.conv")).value(1),
+            QStringLiteral("Usage: my -i <filename> [options]"));
 }
 
 TEST(Parameters, NameAndValueByPosition) {

@@ -1,8 +1,8 @@
 // Inputs that are not usable JPEGs fail in the engine with their reason, write nothing, leave no
 // temporary file, and cost little memory: nothing is decoded that the header does not allow.
 #include "convert/pipeline.h"
-#include "test_support.h"
 #include "support/resident_memory.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

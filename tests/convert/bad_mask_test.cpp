@@ -1,8 +1,8 @@
 // Filename masks at their extremes: very long, full of stray percent signs, and masks whose
 // input name brings in further tokens that would multiply the length at every step.
 #include "convert/naming.h"
-#include "test_support.h"
 #include "support/resident_memory.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,8 @@ TEST(BadMask, TokensBroughtInByTheNameCannotMultiplyWithoutBound) {
 
   // Masks so long that even the first step would pass the bound stay unexpanded.
   const QString longer = QStringLiteral("%filename%").repeated(13000);
-  EXPECT_EQ(expandMask(withMask(longer), job(QStringLiteral("/in/") + name)), QStringLiteral("/out/") + longer);
+  EXPECT_EQ(expandMask(withMask(longer), job(QStringLiteral("/in/") + name)),
+            QStringLiteral("/out/") + longer);
 
   // A watermark text goes through the same expansion.
   EXPECT_LE(expandTokens(mask, job(QStringLiteral("/in/") + name)).size(), kMaxExpandedLength);

@@ -1,8 +1,8 @@
 #include "convert/batch.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "test_support.h"
 #include "settings/choices.h"
+#include "test_support.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -265,7 +265,10 @@ TEST_F(Batch, StartChecks) {
        someFont,
        StartProblem::InvalidHeight,
        {}},
-      {"font", true, folder(), [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Text), s.watermark.font = "Nofont"; },
+      {"font", true, folder(),
+       [](Settings& s) {
+         s.watermark.doWatermark = stored(WatermarkType::Text), s.watermark.font = "Nofont";
+       },
        noFont, StartProblem::InvalidWatermarkFont, QStringLiteral("Nofont")},
       {"no image",
        true,
@@ -404,7 +407,8 @@ TEST_F(Batch, FileDateModes) {
 
 TEST_F(Batch, OriginalFileDateKeepsTheFractionOfASecond) {
   const QString input = file("a.jpg");
-  const QDateTime original = QDateTime::fromMSecsSinceEpoch(int64_t{1000000000} * 1000 + 789, QTimeZone::utc());
+  const QDateTime original =
+      QDateTime::fromMSecsSinceEpoch(int64_t{1000000000} * 1000 + 789, QTimeZone::utc());
   {
     QFile handle(input);
     ASSERT_TRUE(handle.open(QIODevice::ReadWrite));

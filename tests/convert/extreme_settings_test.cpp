@@ -4,8 +4,8 @@
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "jpeg_writer.h"
-#include "settings/fields.h"
 #include "settings/choices.h"
+#include "settings/fields.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -62,7 +62,8 @@ class ExtremeSettings : public ::testing::Test {
   void convertChecked(const Settings& settings, const std::string& what) {
     ConversionJob job = hdrJob(input(), dir_.path() + "/out/");
     job.pixelLimit = int64_t{1} << 22;  // keeps a huge resize from reserving gigabytes here
-    if (watermarkType(settings.watermark) == WatermarkType::Text) job.watermarkFont = loadWatermarkFont(settings);
+    if (watermarkType(settings.watermark) == WatermarkType::Text)
+      job.watermarkFont = loadWatermarkFont(settings);
     const bool ok = convertFile(settings, job);
     EXPECT_EQ(ok, job.lastFailure == ConversionFailure::None) << what;
     const QStringList left = QDir(dir_.path() + "/out").entryList(QDir::Files | QDir::Hidden);

@@ -1,13 +1,13 @@
 // Frames and watermarks through whole conversions, read back from the Radiance files.
 #include "convert/layers.h"
 #include "convert/pipeline.h"
-#include "test_support.h"
 #include "settings/choices.h"
+#include "test_support.h"
 
 #include <QDir>
-#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -198,7 +198,8 @@ TEST_F(LayersPipeline, SizeAndDepthTokensInTheWatermarkText) {
   int differentFromWritten = 0, differentFromZeros = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
-      const RgbF a = pixelF(tokens.get(), x, y), b = pixelF(written.get(), x, y), c = pixelF(zeros.get(), x, y);
+      const RgbF a = pixelF(tokens.get(), x, y), b = pixelF(written.get(), x, y),
+                 c = pixelF(zeros.get(), x, y);
       differentFromWritten += a.red != b.red || a.green != b.green || a.blue != b.blue;
       differentFromZeros += a.red != c.red || a.green != c.green || a.blue != c.blue;
     }
@@ -216,7 +217,8 @@ constexpr bool kSanitized = false;
 rlim_t addressSpaceInUse() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return 0;
-  return static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  return static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) *
+         static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
 
 // No thread can be started (the address space is nearly used up, as under a memory limit): the
@@ -247,8 +249,9 @@ TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
     std::vector<ConversionWarning> warnings;
     BitmapPtr framed24 = frame(BitmapPtr(FreeImage_Clone(picture.get())), 512, 384, framed, &warnings);
     BitmapPtr marked = watermark(std::move(framed24), 512, 384, framed, ConversionJob{}, &warnings);
-    const bool expected = marked && warnings == std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn,
-                                                                               ConversionWarning::WatermarkNotDrawn};
+    const bool expected =
+        marked && warnings == std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn,
+                                                             ConversionWarning::WatermarkNotDrawn};
     _exit(expected ? 0 : 11);
   }
   ASSERT_GT(child, 0);

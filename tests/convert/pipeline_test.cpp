@@ -1,6 +1,6 @@
 #include "convert/pipeline.h"
-#include "test_support.h"
 #include "settings/choices.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "convert/transforms.h"
 #include "jpeg_writer.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 #include "settings/temp_folder.h"
 #include "test_support.h"
-#include "settings/choices.h"
 
 #include <QDir>
 #include <QFile>

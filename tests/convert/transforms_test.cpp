@@ -1,6 +1,6 @@
 #include "convert/transforms.h"
-#include "test_support.h"
 #include "settings/choices.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

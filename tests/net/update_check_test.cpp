@@ -1,8 +1,8 @@
 #include "net/update_check.h"
 
 #include "i18n/product.h"
-#include "test_server.h"
 #include "support/update_url_override.h"
+#include "test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +151,7 @@ TEST(UpdateCheck, UnresolvableNameIsAConnectionProblem) {
             UpdateOutcome::ConnectionProblem);
 }
 
-TEST(UpdateCheck, TheDefaultLimitIsTenSeconds) {
-  EXPECT_EQ(net::kFetchTimeLimit, 10s);
-}
+TEST(UpdateCheck, TheDefaultLimitIsTenSeconds) { EXPECT_EQ(net::kFetchTimeLimit, 10s); }
 
 TEST(UpdateCheck, SilentServerEndsEmptyAtTheLimit) {
   // A server that accepts and never answers: the exchange ends at the limit, neither much
@@ -164,7 +162,7 @@ TEST(UpdateCheck, SilentServerEndsEmptyAtTheLimit) {
   EXPECT_EQ(net::fetchVersionText(server.url(), QString(), limit), QString());
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, limit - 10ms);  // the wait counts whole milliseconds
-  EXPECT_LT(took, limit + 5s);  // well below the default limit, even on a busy machine
+  EXPECT_LT(took, limit + 5s);    // well below the default limit, even on a busy machine
   EXPECT_TRUE(server.accepted());
   EXPECT_TRUE(server.clientClosedFirst());
 }

@@ -331,8 +331,8 @@ TEST_F(ConfigFile, HdrGroupIsWrittenOnlyWhenAValueDiffersAndFollowsPrivacy) {
   ASSERT_TRUE(withHdr.startsWith(plain));
   EXPECT_EQ(withHdr.mid(plain.size()).toStdString(),
             std::string("[HDR]\r\nSeveral Input Files = 1\r\nLinear = 1\r\nExposure = -1.500000\r\n"
-                       "Colour Profile = 1\r\nMerge Response = 2\r\nMerge Align = 0\r\n"
-                       "Merge Deghost = 0\r\n; \r\n"));
+                        "Colour Profile = 1\r\nMerge Response = 2\r\nMerge Align = 0\r\n"
+                        "Merge Deghost = 0\r\n; \r\n"));
 
   const Settings loaded = load(withHdr);
   EXPECT_EQ(loaded.hdr.linear, 1);
@@ -351,11 +351,8 @@ TEST_F(ConfigFile, HdrValuesOutOfRangeReadAsDefaultsOrClamped) {
     int8_t linear;
     int8_t mergeAlign;
   } cases[] = {
-      {"Exposure = 99", 20.0f, 0, 1},
-      {"Exposure = -300.5", -20.0f, 0, 1},
-      {"Exposure = NaN", 0.0f, 0, 1},
-      {"Linear = 7", 0.0f, 0, 1},
-      {"Merge Align = -1", 0.0f, 0, 1},
+      {"Exposure = 99", 20.0f, 0, 1}, {"Exposure = -300.5", -20.0f, 0, 1}, {"Exposure = NaN", 0.0f, 0, 1},
+      {"Linear = 7", 0.0f, 0, 1},     {"Merge Align = -1", 0.0f, 0, 1},
   };
   for (const auto& c : cases) {
     const Settings loaded = load("[HDR]\r\n" + c.line + "\r\n");

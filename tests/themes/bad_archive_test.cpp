@@ -1,9 +1,9 @@
 // Hostile theme archives: odd entry names, sizes that lie, entries that expand enormously, empty
 // entries. Loading stays in memory and within its limits, and never writes a file.
+#include "support/resident_memory.h"
 #include "test_archives.h"
 #include "themes/theme_config.h"
 #include "themes/themes.h"
-#include "support/resident_memory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
 #include "convert/pipeline.h"
-#include "ui/input_output.h"
 #include "settings/choices.h"
+#include "ui/input_output.h"
 
 #include <FreeImage.h>
 
@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -288,9 +288,12 @@ TEST_F(ConversionTest, TheBreakAnswerDecidesTheEndWhenTheFileFinishesDuringTheQu
           return true;
         });
     EXPECT_FALSE(endShownDuringQuestion) << yes;
-    EXPECT_EQ(end.title, yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
-    EXPECT_EQ(end.label, yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
-    EXPECT_EQ(w.statusText(), yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
+    EXPECT_EQ(end.title,
+              yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
+    EXPECT_EQ(end.label,
+              yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
+    EXPECT_EQ(w.statusText(),
+              yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
     dialogs.duringQuestion = nullptr;
   }
 }

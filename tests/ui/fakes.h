@@ -2,9 +2,9 @@
 // from a script.
 #pragma once
 
+#include "support/print_qstring.h"
 #include "ui/dialog_service.h"
 #include "ui/shell.h"
-#include "support/print_qstring.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
 #include "convert/format_tables.h"
-#include "ui/input_output.h"
 #include "support/combo_items.h"
+#include "ui/input_output.h"
 
 #include <QComboBox>
 #include <QDropEvent>

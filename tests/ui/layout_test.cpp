@@ -3,12 +3,12 @@
 #include "layout_check.h"
 #include "window_fixture.h"
 
+#include "settings/choices.h"
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "ui/input_output.h"
 #include "ui/preferences_window.h"
 #include "ui/uninstall_feedback.h"
-#include "settings/choices.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
 #include "settings/format_lists.h"
-#include "ui/input_output.h"
 #include "support/combo_items.h"
+#include "ui/input_output.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -83,13 +83,13 @@ TEST(WindowPlacement, StoredOnlyWhenOnAScreen) {
   };
   const QPoint centred(705, 410);  // (1920 - 510) / 2, (1080 - 260) / 2
   for (const Case& c : {Case{QRect(120, 90, 510, 300), QPoint(120, 90)},
-                        Case{QRect(2500, 500, 510, 300), QPoint(2500, 500)},    // on the second screen
-                        Case{QRect(1800, 100, 510, 300), QPoint(1800, 100)},    // across both
-                        Case{QRect(5000, 5000, 510, 300), centred},             // off every screen
+                        Case{QRect(2500, 500, 510, 300), QPoint(2500, 500)},  // on the second screen
+                        Case{QRect(1800, 100, 510, 300), QPoint(1800, 100)},  // across both
+                        Case{QRect(5000, 5000, 510, 300), centred},           // off every screen
                         Case{QRect(-3000, 100, 510, 300), centred},
-                        Case{QRect(100, -200, 510, 300), centred},              // title bar above the top
-                        Case{QRect(3180, 100, 510, 300), centred},              // 20 pixels show
-                        Case{QRect(100, 1060, 510, 300), centred}}) {           // 20 rows show
+                        Case{QRect(100, -200, 510, 300), centred},     // title bar above the top
+                        Case{QRect(3180, 100, 510, 300), centred},     // 20 pixels show
+                        Case{QRect(100, 1060, 510, 300), centred}}) {  // 20 rows show
     EXPECT_EQ(windowPlacement(c.stored, screens, left), c.expected) << c.stored.x() << "," << c.stored.y();
   }
   EXPECT_EQ(windowPlacement(QRect(5000, 5000, 510, 300), {QRect(0, 0, 500, 200)}, QRect(0, 0, 500, 200)),
@@ -250,7 +250,8 @@ TEST_F(MainWindowTest, MenuBarMnemonicsAltLetterAndF10) {
   ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(actionTexts(menus), (QStringList{"&File", "&Converter", "&Help"}));
   EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
-            (QStringList{"&New\tCtrl+N", "-", "&Add Input File...", "&Select Output Folder...", "-", "&Exit\tAlt+X"}));
+            (QStringList{"&New\tCtrl+N", "-", "&Add Input File...", "&Select Output Folder...", "-",
+                         "&Exit\tAlt+X"}));
   EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
             (QStringList{"&Convert\tF5", "-", "&Find a File Converter...", "-", "&Preferences..."}));
   EXPECT_EQ(actionTexts(menus[2]->menu()->actions()),

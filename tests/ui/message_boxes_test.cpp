@@ -89,7 +89,8 @@ TEST(QtDialogs, FontChooserOpensOnTheSelectedNameWithoutEffects) {
     const char* asked;
     const char* shown;
   };
-  for (const Case& c : {Case{"Arial", "Arial"}, Case{"dejavu sans", "DejaVu Sans"}, Case{"DejaVu Serif", "DejaVu Serif"}}) {
+  for (const Case& c :
+       {Case{"Arial", "Arial"}, Case{"dejavu sans", "DejaVu Sans"}, Case{"DejaVu Serif", "DejaVu Serif"}}) {
     QFont initial(QString::fromLatin1(c.asked));
     initial.setPointSize(23);
     initial.setBold(true);

@@ -2,9 +2,9 @@
 // resets after its question, Cancel, Escape and the close box discard; the change flag tells
 // the main window what to rebuild.
 #include "preferences_fixture.h"
+#include "settings/choices.h"
 #include "settings/config_file.h"
 #include "ui/range_spin_box.h"
-#include "settings/choices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

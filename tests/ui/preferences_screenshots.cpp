@@ -3,6 +3,7 @@
 #include "convert/batch.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
+#include "settings/choices.h"
 #include "settings/defaults.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"
@@ -10,7 +11,6 @@
 #include "ui/gui_context.h"
 #include "ui/preferences_window.h"
 #include "ui/shell.h"
-#include "settings/choices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The Preferences window as it opens: pages and navigation, the place and kind of every row,
 // filling from Settings and the dependent rules.
 #include "preferences_fixture.h"
-#include "ui/range_spin_box.h"
-#include "support/combo_items.h"
 #include "settings/choices.h"
+#include "support/combo_items.h"
+#include "ui/range_spin_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

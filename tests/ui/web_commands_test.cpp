@@ -1,10 +1,10 @@
 #include "net/test_server.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "support/update_url_override.h"
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "window_fixture.h"
-#include "support/update_url_override.h"
 
 #include <QLineEdit>
 #include <QMenu>
