@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "settings/choices.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
 
@@ -97,20 +98,23 @@ ConsoleCheck checkOutputFormat(const Settings& settings, ConversionJob& job, con
 ConsoleCheck checkTransforms(const Settings& settings, const RunPrinter& out) {
   const Settings::Transform& t = settings.transform;
   if (t.doImageRotation != 0) {
-    out.debugLine(QStringLiteral("Image Rotation Type: ") + valueToKeyword(9, t.imageRotationType));
+    out.debugLine(QStringLiteral("Image Rotation Type: ") +
+                  valueToKeyword(KeywordList::RotationType, t.imageRotationType));
     out.debugLine(QStringLiteral("Image Rotation: ") + number(t.imageRotation));
     out.debugLine(QStringLiteral("Image Rotation Back Color: ") + t.imageRotationBackColor);
   }
   if (t.doImageResize != 0) {
     out.debugLine(QStringLiteral("Width: ") + number(t.imageWidth) + QLatin1Char(' ') +
-                  valueToKeyword(10, t.imageWidthUnit));
+                  valueToKeyword(KeywordList::SizeUnit, t.imageWidthUnit));
     if (t.imageWidth == 0) return ConsoleCheck::InvalidWidth;
     out.debugLine(QStringLiteral("Height: ") + number(t.imageHeight) + QLatin1Char(' ') +
-                  valueToKeyword(10, t.imageHeightUnit));
+                  valueToKeyword(KeywordList::SizeUnit, t.imageHeightUnit));
     if (t.imageHeight == 0) return ConsoleCheck::InvalidHeight;
     out.debugLine(QStringLiteral("Keep Aspect Ratio: ") + number(t.keepAspectRatio));
-    out.debugLine(QStringLiteral("Image Resize Type: ") + valueToKeyword(11, t.imageResizeType));
-    out.debugLine(QStringLiteral("Image Resize Algorithm: ") + valueToKeyword(12, t.imageResizeAlgorithm));
+    out.debugLine(QStringLiteral("Image Resize Type: ") +
+                  valueToKeyword(KeywordList::ResizeType, t.imageResizeType));
+    out.debugLine(QStringLiteral("Image Resize Algorithm: ") +
+                  valueToKeyword(KeywordList::ResizeAlgorithm, t.imageResizeAlgorithm));
   }
   out.debugLine(QStringLiteral("Flip Horizontal: ") + number(t.doImageFlipHorizontal));
   out.debugLine(QStringLiteral("Flip Vertical: ") + number(t.doImageFlipVertical));
@@ -136,8 +140,8 @@ ConsoleCheck checkAdjustments(const Settings& settings, const RunPrinter& out) {
 
 void describeFrame(const Settings& settings, const RunPrinter& out) {
   const Settings::Frame& f = settings.frame;
-  out.debugLine(QStringLiteral("Frame: ") + valueToKeyword(kFrameTypeList, f.doFrame));
-  if (f.doFrame != 1) return;
+  out.debugLine(QStringLiteral("Frame: ") + valueToKeyword(KeywordList::FrameType, f.doFrame));
+  if (frameType(f) != FrameType::Solid) return;
   out.debugLine(QStringLiteral("Frame left: ") + number(f.solidLeft));
   out.debugLine(QStringLiteral("Frame right: ") + number(f.solidRight));
   out.debugLine(QStringLiteral("Frame top: ") + number(f.solidTop));
@@ -151,27 +155,32 @@ void describeFrame(const Settings& settings, const RunPrinter& out) {
 
 void describePlacement(int8_t boundary, int8_t position, int32_t x, int32_t y, int32_t rotation, int8_t size,
                        const RunPrinter& out) {
-  out.debugLine(QStringLiteral("Watermark boundary: ") + valueToKeyword(18, boundary));
-  out.debugLine(QStringLiteral("Watermark position: ") + valueToKeyword(19, position));
+  out.debugLine(QStringLiteral("Watermark boundary: ") +
+                valueToKeyword(KeywordList::WatermarkBoundary, boundary));
+  out.debugLine(QStringLiteral("Watermark position: ") +
+                valueToKeyword(KeywordList::WatermarkPosition, position));
   out.debugLine(QStringLiteral("Watermark offset (x/y): ") + number(x) + QLatin1Char('/') + number(y));
   out.debugLine(QStringLiteral("Watermark rotation: ") + number(rotation));
-  out.debugLine(QStringLiteral("Watermark size/mode: ") + valueToKeyword(20, size));
+  out.debugLine(QStringLiteral("Watermark size/mode: ") + valueToKeyword(KeywordList::WatermarkSize, size));
 }
 
 ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSupport& fonts,
                             const RunPrinter& out) {
   const Settings::Watermark& w = settings.watermark;
-  out.debugLine(QStringLiteral("Watermark: ") + valueToKeyword(kWatermarkTypeList, w.doWatermark));
-  if (w.doWatermark == 1) {
+  out.debugLine(QStringLiteral("Watermark: ") + valueToKeyword(KeywordList::WatermarkType, w.doWatermark));
+  if (watermarkType(w) == WatermarkType::Text) {
     out.debugLine(QStringLiteral("Watermark text: ") + w.text);
     out.debugLine(QStringLiteral("Watermark font: ") + w.font);
     out.debugLine(QStringLiteral("Watermark font size: ") + number(w.fontSize));
     out.debugLine(QStringLiteral("Watermark font leading: ") + number(w.fontLeading));
     out.debugLine(QStringLiteral("Watermark font color: ") + w.fontColor);
-    out.debugLine(QStringLiteral("Watermark font style: ") + valueToKeyword(15, w.fontStyle));
-    out.debugLine(QStringLiteral("Watermark font effect: ") + valueToKeyword(16, w.fontEffect));
+    out.debugLine(QStringLiteral("Watermark font style: ") +
+                  valueToKeyword(KeywordList::FontStyle, w.fontStyle));
+    out.debugLine(QStringLiteral("Watermark font effect: ") +
+                  valueToKeyword(KeywordList::FontEffect, w.fontEffect));
     out.debugLine(QStringLiteral("Watermark text antialiasing: ") + number(w.textAntialiasing));
-    out.debugLine(QStringLiteral("Watermark text alignment: ") + valueToKeyword(17, w.textAlignment));
+    out.debugLine(QStringLiteral("Watermark text alignment: ") +
+                  valueToKeyword(KeywordList::TextAlignment, w.textAlignment));
     out.debugLine(QStringLiteral("Watermark text padding: ") + number(w.textPadding));
     out.debugLine(QStringLiteral("Watermark text opacity: ") + number(w.textOpacity));
     out.debugLine(QStringLiteral("Watermark background color: ") + w.backColor);
@@ -181,7 +190,7 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
     fonts.ensure();
     job.watermarkFont = loadWatermarkFont(settings);
     if (!job.watermarkFont) return ConsoleCheck::InvalidWatermarkFont;
-  } else if (w.doWatermark == 2) {
+  } else if (watermarkType(w) == WatermarkType::Image) {
     out.debugLine(QStringLiteral("Watermark image: ") + w.image);
     out.debugLine(QStringLiteral("Watermark greyscale: ") + number(w.imageGreyscale));
     out.debugLine(QStringLiteral("Watermark opacity: ") + number(w.imageOpacity));
@@ -195,8 +204,10 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
 void describeNaming(const Settings& settings, const RunPrinter& out) {
   const Settings::Advanced& a = settings.advanced;
   out.debugLine(QStringLiteral("Filename Mask: ") + a.filenameMask);
-  out.debugLine(QStringLiteral("File Timestamp: ") + valueToKeyword(21, a.fileTimestamp));
-  if (a.fileTimestamp == 2) out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
+  out.debugLine(QStringLiteral("File Timestamp: ") +
+                valueToKeyword(KeywordList::FileTimestamp, a.fileTimestamp));
+  if (fileTimestamp(a) == FileTimestamp::Custom)
+    out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
   out.debugLine(QStringLiteral("Keep Subfolders: ") + number(a.keepSubfolders));
 }
 
@@ -209,7 +220,7 @@ ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Exposure: ") + QString::number(static_cast<double>(h.exposure), 'f', 2));
   // Written so that an exposure that is not a number fails too.
   if (!(h.exposure >= kMinExposure && h.exposure <= kMaxExposure)) return ConsoleCheck::InvalidExposure;
-  out.debugLine(QStringLiteral("Colour Profile: ") + valueToKeyword(kColourProfileList, h.colourProfile));
+  out.debugLine(QStringLiteral("Colour Profile: ") + valueToKeyword(KeywordList::ColourProfile, h.colourProfile));
   return ConsoleCheck::Passed;
 }
 
@@ -235,8 +246,7 @@ ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& o
 // JPEG that decoded with errors.
 void reportFileProblems(const ConversionJob& job, bool converted, const StringTable& strings) {
   auto message = [&](const char* key, const QString& path) {
-    return fillPlaceholders(strings.text(QStringLiteral("Msg"), QString::fromLatin1(key)), path, QString(),
-                            QString(), QString());
+    return fillPlaceholders(strings.text("Msg", key), path, QString(), QString(), QString());
   };
   if (job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
@@ -269,9 +279,9 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
 void describeMerge(const Settings& settings, const ConsoleState& state, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
   if (!state.mergeExposures.isEmpty()) out.debugLine(QStringLiteral("Merge EV: ") + state.mergeExposures);
-  out.debugLine(QStringLiteral("Merge Response: ") + valueToKeyword(kMergeResponseList, settings.hdr.mergeResponse));
-  out.debugLine(QStringLiteral("Merge Align: ") + valueToKeyword(kOnOffList, settings.hdr.mergeAlign != 0));
-  out.debugLine(QStringLiteral("Merge Deghost: ") + valueToKeyword(kOnOffList, settings.hdr.mergeDeghost != 0));
+  out.debugLine(QStringLiteral("Merge Response: ") + valueToKeyword(KeywordList::MergeResponse, settings.hdr.mergeResponse));
+  out.debugLine(QStringLiteral("Merge Align: ") + valueToKeyword(KeywordList::OnOff, settings.hdr.mergeAlign != 0));
+  out.debugLine(QStringLiteral("Merge Deghost: ") + valueToKeyword(KeywordList::OnOff, settings.hdr.mergeDeghost != 0));
 }
 
 QString stopsText(const std::vector<double>& stops) {
@@ -439,33 +449,37 @@ QStringList formatDebugLines(const QString& extension, const Settings& settings)
   const Settings::Output& o = settings.output;
   const QString format = extension.toLower();
   if (format == QLatin1String("bmp"))
-    return {QStringLiteral("BMP Compression: ") + valueToKeyword(4, o.bmpCompression, format),
-            QStringLiteral("BMP Color Table: ") + valueToKeyword(5, o.bmpColorTable)};
+    return {
+        QStringLiteral("BMP Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.bmpCompression, format),
+        QStringLiteral("BMP Color Table: ") + valueToKeyword(KeywordList::BmpColorTable, o.bmpColorTable)};
   if (format == QLatin1String("exr"))
-    return {QStringLiteral("EXR Compression: ") + valueToKeyword(4, o.exrCompression, format)};
+    return {QStringLiteral("EXR Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.exrCompression, format)};
   if (format == QLatin1String("jpg"))
     return {QStringLiteral("JPG Quality: ") + number(o.jpgQuality),
-            QStringLiteral("JPG Chroma Subsampling: ") + valueToKeyword(7, o.jpgChroma),
-            QStringLiteral("JPG Save As: ") + valueToKeyword(8, o.jpgSaveAs)};
+            QStringLiteral("JPG Chroma Subsampling: ") + valueToKeyword(KeywordList::JpgChroma, o.jpgChroma),
+            QStringLiteral("JPG Save As: ") + valueToKeyword(KeywordList::JpgSaveAs, o.jpgSaveAs)};
   if (format == QLatin1String("png"))
-    return {QStringLiteral("PNG Compression: ") + valueToKeyword(4, o.pngCompression, format),
+    return {QStringLiteral("PNG Compression: ") +
+                valueToKeyword(KeywordList::Compression, o.pngCompression, format),
             QStringLiteral("PNG Interlaced: ") + number(o.pngInterlaced)};
   if (format == QLatin1String("tga"))
-    return {QStringLiteral("TGA Compression: ") + valueToKeyword(4, o.tgaCompression, format)};
+    return {QStringLiteral("TGA Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tgaCompression, format)};
   if (format == QLatin1String("tiff"))
-    return {QStringLiteral("TIFF Compression: ") + valueToKeyword(4, o.tiffCompression, format),
-            QStringLiteral("TIFF Color Model: ") + valueToKeyword(6, o.tiffColorModel)};
+    return {
+        QStringLiteral("TIFF Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tiffCompression, format),
+        QStringLiteral("TIFF Color Model: ") + valueToKeyword(KeywordList::TiffColorModel, o.tiffColorModel)};
   return {};
 }
 
 bool consoleRun(ConsoleRecords& r) {
   const RunPrinter out(r.state.quiet, r.job.consoleOutputMode == QLatin1String("DEBUG"));
-  auto text = [&](const char* group, const char* key) {
-    return r.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
-  };
   FontSupport fonts;  // declared before the font it serves, so it outlives it
 
-  out.status(text("General", "Preparing"));
+  out.status(r.strings.text("General", "Preparing"));
   out.debugLine(QStringLiteral("Input: ") + r.state.inputPath);
   const ConsoleCheck check = checkRun(r, fonts, out);
   if (check != ConsoleCheck::Passed) {
@@ -481,26 +495,26 @@ bool consoleRun(ConsoleRecords& r) {
   prepareConversionRun(r.settings, r.job);
 
   if (!r.state.mergePaths.isEmpty()) {
-    const bool merged = consoleMergeRun(r, out, text);
+    const bool merged = consoleMergeRun(r, out, [&](const char* group, const char* key) { return r.strings.text(group, key); });
     r.job.watermarkFont.reset();
     return merged;
   }
 
-  out.status(text("General", "Importing"));
+  out.status(r.strings.text("General", "Importing"));
   int imported = 0;
   const QString extension = pathExtension(r.job.inputPath).toLower();
   if (extension != QLatin1String("txt") && extension != QLatin1String("lst"))
     imported = addInputFile(r.job.inputPath, r.job, r.queue).queued ? 1 : 0;
-  out.status(
-      fillPlaceholders(text("Msg", "Import complete"), number(imported), QString(), QString(), QString()));
+  out.status(fillPlaceholders(r.strings.text("Msg", "Import complete"), number(imported), QString(),
+                              QString(), QString()));
   if (imported == 0) {
-    platform::printLine(text("Msg", "Conversion is not complete"));
-    platform::printLine(text("Msg", "Empty input files"));
+    platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
+    platform::printLine(r.strings.text("Msg", "Empty input files"));
     r.job.watermarkFont.reset();
     return false;
   }
 
-  out.status(text("General", "Converting"));
+  out.status(r.strings.text("General", "Converting"));
   int32_t converted = 0;
   {
     ConversionWorker worker(r.settings, r.job, r.queue);
@@ -513,11 +527,11 @@ bool consoleRun(ConsoleRecords& r) {
   reportFileProblems(r.job, converted > 0, r.strings);
 
   if (converted > 0) {
-    out.status(text("Msg", "Conversion complete"));
-    out.status(fillPlaceholders(text("Msg", "Files converted"), number(converted), number(imported),
+    out.status(r.strings.text("Msg", "Conversion complete"));
+    out.status(fillPlaceholders(r.strings.text("Msg", "Files converted"), number(converted), number(imported),
                                 QString(), QString()));
   } else {
-    platform::printLine(text("Msg", "Conversion is not complete"));
+    platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
   }
   r.job.watermarkFont.reset();
   return converted > 0;

@@ -10,7 +10,7 @@ namespace {
 struct Keyword {
   const char* word;
   int32_t value;
-  const char* family;  // list 4 only: the formats whose save flags give the value its meaning
+  const char* family;  // Compression only: the formats whose save flags give the value its meaning
 };
 
 constexpr char kAnyFamily[] = "";
@@ -75,9 +75,10 @@ constexpr std::array<std::span<const Keyword>, kKeywordListCount> kLists = {
     kList18, kList19, kList20, kList21, kList22, kList23, kList24,
 };
 
-std::span<const Keyword> keywordList(int list) {
-  if (list < 0 || list >= kKeywordListCount) return {};
-  return kLists[static_cast<size_t>(list)];
+std::span<const Keyword> keywordList(KeywordList list) {
+  const int number = static_cast<int>(list);
+  if (number < 0 || number >= kKeywordListCount) return {};
+  return kLists[static_cast<size_t>(number)];
 }
 
 bool inFamily(const Keyword& keyword, const QString& format) {
@@ -88,8 +89,8 @@ bool inFamily(const Keyword& keyword, const QString& format) {
 
 }  // namespace
 
-int32_t keywordToValue(int list, const QString& word) {
-  if (list == kFrameTypeList || list == kWatermarkTypeList) return 0;
+int32_t keywordToValue(KeywordList list, const QString& word) {
+  if (list == KeywordList::FrameType || list == KeywordList::WatermarkType) return 0;
   const QString upper = word.toUpper();
   for (const Keyword& keyword : keywordList(list)) {
     if (upper == QLatin1String(keyword.word)) return keyword.value;
@@ -97,7 +98,7 @@ int32_t keywordToValue(int list, const QString& word) {
   return 0;
 }
 
-QString valueToKeyword(int list, int32_t value, const QString& format) {
+QString valueToKeyword(KeywordList list, int32_t value, const QString& format) {
   for (const Keyword& keyword : keywordList(list)) {
     if (keyword.value == value && inFamily(keyword, format))
       return QString::fromLatin1(keyword.word).toLower();
@@ -105,7 +106,7 @@ QString valueToKeyword(int list, int32_t value, const QString& format) {
   return QString();
 }
 
-QStringList listKeywords(int list, const QString& format) {
+QStringList listKeywords(KeywordList list, const QString& format) {
   QStringList words;
   for (const Keyword& keyword : keywordList(list)) {
     if (inFamily(keyword, format)) words.append(QString::fromLatin1(keyword.word));

@@ -2,6 +2,8 @@
 // and the naming.
 #pragma once
 
+#include "hdr/image_limits.h"
+
 #include <QFont>
 #include <QString>
 
@@ -30,7 +32,7 @@ enum class ConversionWarning {
 };
 
 // Largest image, in pixels, that the pipeline decodes or creates by resizing.
-inline constexpr int64_t kDefaultPixelLimit = int64_t{1} << 28;
+inline constexpr int64_t kDefaultPixelLimit = static_cast<int64_t>(kMaxImagePixels);
 
 struct ConversionJob {
   QString programFolder;       // folder of the executable, with trailing "/"

@@ -1,7 +1,7 @@
 #include "convert/merge_road.h"
 
 #include "convert/naming.h"
-#include "convert/output_file.h"
+#include "platform/whole_file.h"
 #include "hdr/rgbe_rows.h"
 #include "metadata/exif.h"
 
@@ -152,7 +152,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     job.resultWidth = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
     job.resultHeight = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
     job.outputPath = expandMask(settings, job);
-    const bool written = writeReplacing(job.outputPath, [&](FILE* file) {
+    const bool written = platform::writeReplacing(job.outputPath, [&](FILE* file) {
       RadianceWriter writer(file);
       writer.statePrimaries(true);
       return writeBitmapRadiance(bitmap.get(), writer);
@@ -160,7 +160,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     if (!written) job.lastFailure = ConversionFailure::CannotSave;
     return report;
   }
-  const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
+  const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     report = mergeBracketToRadiance(frames, 0, options, writer);
     return report.status == BracketStatus::Ok;

@@ -5,7 +5,6 @@
 #include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
 #include "hdr/colour_profile.h"
@@ -13,6 +12,7 @@
 #include "hdr/linear_light.h"
 #include "hdr/radiance_writer.h"
 #include "hdr/rgbe_rows.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 
@@ -178,7 +178,7 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
     job.lastFailure = ConversionFailure::StepFailed;
     return false;
   }
-  const bool saved = writeReplacing(
+  const bool saved = platform::writeReplacing(
       job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file, light.get()); });
   if (!saved) {
     job.lastFailure = ConversionFailure::CannotSave;

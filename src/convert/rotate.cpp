@@ -1,5 +1,6 @@
 #include "convert/colour.h"
 #include "convert/transforms.h"
+#include "settings/choices.h"
 
 BitmapPtr rotate(BitmapPtr bitmap, const Settings& settings) {
   const Settings::Transform& t = settings.transform;
@@ -15,13 +16,13 @@ BitmapPtr rotate(BitmapPtr bitmap, const Settings& settings) {
   }
 
   const double angle = t.imageRotation;
-  switch (t.imageRotationType) {
-    case 0: {
+  switch (rotationType(t)) {
+    case RotationType::Simple: {
       const Colour colour = parseColor(t.imageRotationBackColor);
       const RGBQUAD background{colour.blue, colour.green, colour.red, 0};
       return BitmapPtr(FreeImage_Rotate(bitmap.get(), angle, &background));
     }
-    case 1:
+    case RotationType::Advanced:
       return BitmapPtr(FreeImage_RotateEx(bitmap.get(), angle, 0.0, 0.0, width / 2.0, height / 2.0, FALSE));
     default:
       return bitmap;

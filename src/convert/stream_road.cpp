@@ -2,8 +2,9 @@
 
 #include "convert/format_tables.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
 #include "hdr/hdr_stream.h"
+#include "platform/whole_file.h"
+#include "settings/choices.h"
 
 #include <FreeImage.h>
 
@@ -53,7 +54,8 @@ bool chainIsIdle(const Settings& settings) {
   const Settings::Adjustment& a = settings.adjustment;
   return t.doImageRotation == 0 && t.doImageResize == 0 && t.doImageFlipHorizontal == 0 &&
          t.doImageFlipVertical == 0 && a.doImageColorCorrection == 0 && a.doImageGreyscale == 0 &&
-         a.doImageThreshold == 0 && settings.frame.doFrame == 0 && settings.watermark.doWatermark == 0;
+         a.doImageThreshold == 0 && frameType(settings.frame) == FrameType::None &&
+         watermarkType(settings.watermark) == WatermarkType::None;
 }
 
 bool canStreamConversion(const Settings& settings, const ConversionJob& job, const JpegHeader& header) {
@@ -83,7 +85,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   const StreamOptions options{.maxPixels = maxPixels, .light = linearLightOptions(settings)};
   StreamResult result;
   bool ran = false;
-  const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
+  const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     result = streamJpegToRadiance(input, writer, options);
     ran = true;

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 
 #include <system_error>
 
@@ -10,11 +11,11 @@ namespace {
 
 // Gives the saved output the date `Advanced/File Timestamp` asks for; a failure is ignored.
 void applyFileDate(const Settings& settings, const ConversionJob& job) {
-  switch (settings.advanced.fileTimestamp) {
-    case 1:
+  switch (fileTimestamp(settings.advanced)) {
+    case FileTimestamp::Original:
       platform::copyModificationTime(job.inputPath, job.outputPath);
       break;
-    case 2:
+    case FileTimestamp::Custom:
       platform::setModificationTime(job.outputPath, platform::localToUtc(settings.advanced.customTimestamp));
       break;
     default:

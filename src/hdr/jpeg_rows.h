@@ -4,6 +4,8 @@
 // (except for progressive files, which the decoder must hold whole as coefficients).
 #pragma once
 
+#include "hdr/image_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,9 +20,6 @@ enum class JpegStatus {
   Unsupported,   // the row reader takes 1 (grey) or 3 (colour) components only
   DecodeFailed,  // a fatal error in the image data
 };
-
-// Images above this many pixels are refused before any pixel memory is reserved.
-inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
 
 struct JpegHeader {
   int width = 0;

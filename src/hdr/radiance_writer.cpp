@@ -1,5 +1,7 @@
 #include "hdr/radiance_writer.h"
 
+#include "platform/descriptors.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -234,17 +234,8 @@ bool RadianceWriter::flush() {
     if (left > 0 && std::fwrite(p, 1, left, file_) != left) return fail(errno);
     return true;
   }
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(EIO);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
+  const int error = platform::writeAll(fd_, p, left);
+  return error == 0 || fail(error);
 }
 
 bool RadianceWriter::writeRow(const RgbePlanes& row) {

@@ -67,8 +67,6 @@ constexpr FormatKey kFormatKeys[] = {
     {"Output", "xpm", "XPM BPP"},
 };
 
-constexpr int32_t kLayoutVersion = 17;
-
 bool sameName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }

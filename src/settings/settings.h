@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The layout of config.ini that this program writes (`General/CFG`).
+inline constexpr int32_t kLayoutVersion = 17;
+
 // What several input files given at once (dropped, chosen together) become in the window.
 enum class SeveralInputs : int8_t { TakeFirst = 0, ConvertEach = 1, MergeBracket = 2 };
 
@@ -19,7 +22,7 @@ inline constexpr float kMaxExposure = 20.0f;
 
 struct Settings {
   struct General {
-    int32_t cfg = 17;
+    int32_t cfg = kLayoutVersion;
     QString language;
     int32_t updateRange = 0;
     int32_t updateDate = 0;

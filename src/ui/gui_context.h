@@ -41,8 +41,3 @@ struct GuiContext {
   // Loads the run's watermark font; empty means loadWatermarkFont.
   FontLoader loadFont;
 };
-
-// A text of the string table by group and key.
-inline QString uiText(const GuiContext& context, const char* group, const char* key) {
-  return context.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
-}

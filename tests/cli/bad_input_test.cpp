@@ -2,8 +2,9 @@
 // the reason on standard error, no output and no temporary file, the exit status, and the time
 // and peak memory the run took (measured with wait4). Also the peak memory of a plain
 // 24-megapixel conversion.
-#include "support/immutable.h"
 #include "../convert/jpeg_writer.h"
+#include "support/immutable.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,8 +21,6 @@
 #include <cstdio>
 #include <optional>
 #include <vector>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -51,7 +50,6 @@ constexpr bool kSanitized = true;  // the sanitizers' shadow memory inflates eve
 #else
 constexpr bool kSanitized = false;
 #endif
-
 
 class ConsoleHardening : public ::testing::Test {
  protected:

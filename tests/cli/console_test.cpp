@@ -1,6 +1,7 @@
 // End-to-end runs of the built executable: standard output, standard error and exit status.
 #include "app/startup.h"
 #include "platform/instance_lock.h"
+#include "support/print_qstring.h"
 
 #include <FreeImage.h>
 
@@ -13,9 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "convert/batch.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 #include "test_support.h"
 
 #include <QDateTime>
@@ -264,19 +265,22 @@ TEST_F(Batch, StartChecks) {
        someFont,
        StartProblem::InvalidHeight,
        {}},
-      {"font", true, folder(), [](Settings& s) { s.watermark.doWatermark = 1, s.watermark.font = "Nofont"; },
+      {"font", true, folder(),
+       [](Settings& s) {
+         s.watermark.doWatermark = stored(WatermarkType::Text), s.watermark.font = "Nofont";
+       },
        noFont, StartProblem::InvalidWatermarkFont, QStringLiteral("Nofont")},
       {"no image",
        true,
        folder(),
-       [](Settings& s) { s.watermark.doWatermark = 2, s.watermark.image = ""; },
+       [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Image), s.watermark.image = ""; },
        noFont,
        StartProblem::EmptyWatermarkImage,
        {}},
       {"text watermark with a font",
        true,
        folder(),
-       [](Settings& s) { s.watermark.doWatermark = 1; },
+       [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Text); },
        someFont,
        StartProblem::None,
        {}},
@@ -298,7 +302,7 @@ TEST_F(Batch, StartChecks) {
 
   // Watermark image checks need the path in the settings.
   Settings settings = defaultSettings();
-  settings.watermark.doWatermark = 2;
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
   FileQueue queue{{input, {}}};
   for (const QString& image : {emptyImage, folder() + QStringLiteral("missing.png")}) {
     settings.watermark.image = image;
@@ -311,7 +315,7 @@ TEST_F(Batch, StartChecks) {
   EXPECT_EQ(checkConversionStart(settings, queue, folder(), job_, noFont).problem, StartProblem::None);
 
   // The font found is kept for the run.
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   job_.watermarkFont.reset();
   EXPECT_EQ(checkConversionStart(settings, queue, folder(), job_, someFont).problem, StartProblem::None);
   EXPECT_TRUE(job_.watermarkFont);
@@ -424,7 +428,7 @@ TEST_F(Batch, OriginalFileDateKeepsTheFractionOfASecond) {
 TEST_F(Batch, StopRequestFinishesTheCurrentFile) {
   queue_[file("a.jpg")] = {};
   queue_[file("b.jpg")] = {};
-  settings_.advanced.fileTimestamp = 2;
+  settings_.advanced.fileTimestamp = stored(FileTimestamp::Custom);
   settings_.advanced.customTimestamp = 1500000000;
   job_.counter = 1;
   FakeConversion fake(folder());

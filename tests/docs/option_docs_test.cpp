@@ -4,12 +4,11 @@
 #include "cli/options.h"
 #include "convert/naming.h"
 #include "settings/format_lists.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

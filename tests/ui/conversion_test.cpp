@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "convert/pipeline.h"
+#include "settings/choices.h"
 #include "ui/input_output.h"
 
 #include <FreeImage.h>
@@ -147,21 +148,21 @@ TEST_F(ConversionTest, StartChecksShowTheirMessageAndStatus) {
       {"watermark font",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 1;
+         settings.watermark.doWatermark = stored(WatermarkType::Text);
          context->loadFont = [](const Settings&) { return std::optional<QFont>(); };
        },
        "Unable to load selected font for a watermark: Arial", preparing},
       {"watermark image empty",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image.clear();
        },
        "Selected watermark image is invalid/empty!", preparing},
       {"watermark image unreadable",
        [&, this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image = emptyFile;
        },
        "Unable to load selected file as a watermark image: " + emptyFile, preparing},
@@ -384,7 +385,7 @@ TEST_F(ConversionTest, TheRunsWatermarkFontLivesForTheRunOnly) {
     fontDuringRun = j.watermarkFont.has_value();
     return true;
   };
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   MainWindow& w = prepared();
   const ProgressEnd end = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 1 of 1"));

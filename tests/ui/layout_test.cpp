@@ -3,6 +3,7 @@
 #include "layout_check.h"
 #include "window_fixture.h"
 
+#include "settings/choices.h"
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "ui/input_output.h"
@@ -101,8 +102,8 @@ TEST_F(LayoutTest, ProgressDialogAtTheEndOfARun) {
 TEST_F(LayoutTest, PreferencesEveryPageAndPanel) {
   settings.transform.doImageRotation = 1;
   settings.transform.doImageResize = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   themeRegistry.names = {{QStringLiteral("handdrawn"), QStringLiteral("Hand-drawn")}};
   MainWindow& main = open();
   QPointer<PreferencesWindow> preferences = openPreferences(PreferencesContext{*context, {}, {}}, &main);

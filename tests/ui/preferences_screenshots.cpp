@@ -3,6 +3,7 @@
 #include "convert/batch.h"
 #include "convert/conversion_job.h"
 #include "i18n/string_table.h"
+#include "settings/choices.h"
 #include "settings/defaults.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
   Settings settings;
   applyDefaults(settings, false, DefaultsEnvironment{1920, 1080, 1700000000});
   settings.transform.doImageRotation = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   ConversionJob job;
   FileQueue queue;
   themes::ImageSets images;

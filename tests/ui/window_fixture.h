@@ -42,7 +42,8 @@ class WindowTest : public ::testing::Test {
     settings.general.updateRange = 5;
     settings.configPath = temp.filePath(QStringLiteral("config.ini"));
     themes::loadBuiltInImages(images);
-    context = std::make_unique<GuiContext>(settings, job, queue, strings, images, themeRegistry, dialogs, shell);
+    context =
+        std::make_unique<GuiContext>(settings, job, queue, strings, images, themeRegistry, dialogs, shell);
   }
 
   // Creates and starts the main window.

@@ -1,0 +1,43 @@
+#include "platform/whole_file.h"
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct CloseFile {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, CloseFile>;
+
+}  // namespace
+
+bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write) {
+  const QString temporary = createUniqueFile(folderOf(target), QStringLiteral(".quillet-"));
+  if (temporary.isEmpty()) return false;
+  bool written = false;
+  if (FilePtr file{std::fopen(QFile::encodeName(temporary).constData(), "wb")}) {
+    written = write(file.get());
+    // A write that fails only when the last buffered bytes go out (a full disk) shows here.
+    written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0 && written;
+    written = std::fclose(file.release()) == 0 && written;
+  }
+  if (written && replaceFile(temporary, target)) return true;
+  removeFile(temporary);
+  return false;
+}
+
+bool writeReplacing(const QString& target, const QByteArray& bytes) {
+  return writeReplacing(target, [&](FILE* file) {
+    const auto size = static_cast<size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, file) == size;
+  });
+}
+
+}  // namespace platform
