@@ -2,6 +2,7 @@
 
 #include "convert/bitmap.h"
 #include "hdr/jpeg_rows.h"
+#include "convert/jpeg_load.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
@@ -16,19 +17,16 @@
 
 namespace {
 
-constexpr int kJpegLoadFlags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-
 // The probe has already refused an oversized image; this decodes it and sets the failure
 // reason and the decode-warning flag.
 BitmapPtr loadInput(ConversionJob& job) {
-  FreeImageMessages messages;
-  BitmapPtr bitmap(FreeImage_Load(FIF_JPEG, QFile::encodeName(job.inputPath).constData(), kJpegLoadFlags));
-  if (!bitmap) {
+  JpegLoad load = loadJpegUpright(QFile::encodeName(job.inputPath).toStdString());
+  if (!load.bitmap) {
     job.lastFailure = ConversionFailure::CannotOpen;
     return nullptr;
   }
-  job.lastDecodeWarning = messages.any();
-  return bitmap;
+  job.lastDecodeWarning = load.decodeWarning;
+  return std::move(load.bitmap);
 }
 
 unsigned DLL_CALLCONV writeToFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
