@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/temporary_files.h"
 
 #include <QFile>
 
@@ -9,8 +10,9 @@ bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& wri
   const QString temporary =
       platform::createUniqueFile(platform::folderOf(target), QStringLiteral(".quillet-"));
   if (temporary.isEmpty()) return false;
+  const platform::TemporaryFileGuard guard(temporary);
   bool written = false;
-  if (FILE* file = std::fopen(QFile::encodeName(temporary).constData(), "wb")) {
+  if (FILE* file = std::fopen(platform::nativePath(temporary).constData(), "wb")) {
     written = write(file);
     // A write that fails only when the last buffered bytes go out (a full disk) shows here.
     written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;

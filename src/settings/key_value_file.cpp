@@ -1,6 +1,7 @@
 #include "settings/key_value_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <locale.h>
@@ -210,6 +211,9 @@ QByteArray KeyValueWriter::bytes() const { return QByteArray("\xEF\xBB\xBF\r\n")
 
 bool KeyValueWriter::save(const QString& path) const {
   if (path.isEmpty()) return false;
+  // Only a regular file is replaced: a link to a device or a FIFO is never written through.
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile()) return false;
   QSaveFile file(path);
   // Unbuffered, so that a short write (a full disk) shows in the count here; a buffered flush
   // would drop the unwritten rest and still commit a truncated file.
