@@ -233,12 +233,20 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
       platform::printErrorLine(message("Unable to open file", job.inputPath) +
                                QStringLiteral(" The image has too many pixels."));
       break;
+    case ConversionFailure::TooManyScans:
+      platform::printErrorLine(message("Unable to open file", job.inputPath) +
+                               QStringLiteral(" The image has too many progressive scans."));
+      break;
     case ConversionFailure::StepFailed:
       platform::printErrorLine(QStringLiteral("Unable to convert the file: ") + job.inputPath +
                                QLatin1Char('!'));
       break;
     case ConversionFailure::CannotSave:
       platform::printErrorLine(message("Unable to save file", job.outputPath));
+      break;
+    case ConversionFailure::OutputIsInput:
+      platform::printErrorLine(message("Unable to save file", job.outputPath) +
+                               QStringLiteral(" The output would replace the input file."));
       break;
     case ConversionFailure::None:
       break;

@@ -14,12 +14,14 @@
 enum class ConversionFailure {
   None,
   CannotOpen,  // missing, unreadable or not a JPEG
-  TooLarge,    // more pixels than the decoder is allowed to reserve
+  TooLarge,    // more pixels than the decoder is allowed to reserve, or a step would make
+  TooManyScans,  // a progressive JPEG with more scans than any camera writes
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
+  OutputIsInput,  // the output path names the input file, which stays untouched
 };
 
-// Largest image, in pixels, that the pipeline decodes or creates by resizing.
+// Largest image, in pixels, that the pipeline decodes or that any step creates.
 inline constexpr int64_t kDefaultPixelLimit = int64_t{1} << 28;
 
 struct ConversionJob {

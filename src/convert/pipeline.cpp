@@ -8,6 +8,8 @@
 #include "convert/output_file.h"
 #include "hdr/radiance_writer.h"
 #include "hdr/rgbe_rows.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
 
@@ -20,7 +22,7 @@ namespace {
 // The probe has already refused an oversized image; this decodes it and sets the failure
 // reason and the decode-warning flag.
 BitmapPtr loadInput(ConversionJob& job) {
-  JpegLoad load = loadJpegUpright(QFile::encodeName(job.inputPath).toStdString());
+  JpegLoad load = loadJpegUpright(platform::nativePath(job.inputPath).toStdString());
   if (!load.bitmap) {
     job.lastFailure = ConversionFailure::CannotOpen;
     return nullptr;
@@ -92,6 +94,10 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
     job.lastFailure = ConversionFailure::StepFailed;
     return false;
   }
+  if (platform::isSameFile(job.outputPath, job.inputPath)) {
+    job.lastFailure = ConversionFailure::OutputIsInput;
+    return false;
+  }
   const bool saved =
       writeReplacing(job.outputPath, [&](FILE* file) { return saveBitmap(bitmap.get(), job, file); });
   if (!saved) {
@@ -115,11 +121,18 @@ bool convertFileBy(ConversionRoad road, const Settings& settings, ConversionJob&
   // One header read decides everything that comes before decoding: an oversized image is
   // refused before any pixel memory is reserved, and the road is chosen.
   const uint64_t maxPixels = job.pixelLimit > 0 ? static_cast<uint64_t>(job.pixelLimit) : 0;
-  const JpegProbe probe = probeJpeg(QFile::encodeName(job.inputPath).toStdString(), maxPixels);
+  const JpegProbe probe = probeJpeg(platform::nativePath(job.inputPath).toStdString(), maxPixels);
   if (probe.status != JpegStatus::Ok) {
     job.inputBpp = 0;
-    job.lastFailure =
-        probe.status == JpegStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
+    job.lastFailure = probe.status == JpegStatus::TooLarge       ? ConversionFailure::TooLarge
+                      : probe.status == JpegStatus::TooManyScans ? ConversionFailure::TooManyScans
+                                                                 : ConversionFailure::CannotOpen;
+    return false;
+  }
+  // A step that would make more pixels than the limit fails the file before anything is decoded.
+  if (maxPixels > 0 && largestStepPixels(probe.header.width, probe.header.height, settings) > maxPixels) {
+    job.inputBpp = 0;
+    job.lastFailure = ConversionFailure::TooLarge;
     return false;
   }
   if (road == ConversionRoad::Automatic && canStreamConversion(settings, job, probe.header)) {

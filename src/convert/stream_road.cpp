@@ -4,6 +4,8 @@
 #include "hdr/hdr_stream.h"
 #include "convert/naming.h"
 #include "convert/output_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 #include <FreeImage.h>
 
@@ -30,6 +32,7 @@ StreamResult decodeWhole(const std::string& path, uint64_t maxPixels) {
           reader.rowsRead() == reader.header().height ? StreamStatus::Ok : StreamStatus::DecodeFailed;
       break;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       result.status = StreamStatus::TooLarge;
       break;
     default:
@@ -73,11 +76,13 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   job.resultHeight = header.height;
   job.outputPath = expandMask(settings, job);
 
-  const std::string input = QFile::encodeName(job.inputPath).toStdString();
+  const std::string input = platform::nativePath(job.inputPath).toStdString();
   const StreamOptions options{.maxPixels = maxPixels};
   StreamResult result;
   bool ran = false;
-  const bool saved = writeReplacing(job.outputPath, [&](FILE* file) {
+  // The input is never written over: that file fails after the input was read, as in the chain.
+  const bool isInput = platform::isSameFile(job.outputPath, job.inputPath);
+  const bool saved = !isInput && writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     result = streamJpegToRadiance(input, writer, options);
     ran = true;
@@ -88,7 +93,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   if (result.status == StreamStatus::Ok) {
     job.lastDecodeWarning = result.warnings > 0;
     if (saved) return StreamOutcome::Saved;
-    job.lastFailure = ConversionFailure::CannotSave;
+    job.lastFailure = isInput ? ConversionFailure::OutputIsInput : ConversionFailure::CannotSave;
     return StreamOutcome::Failed;
   }
   job.inputBpp = previousInputBpp;

@@ -14,12 +14,17 @@ enum class JpegStatus {
   CannotOpen,    // missing or unreadable file
   NotJpeg,       // not a JPEG, or a header the decoder rejects
   TooLarge,      // more pixels than the limit
+  TooManyScans,  // a progressive file with more scans than any camera writes (kMaxScans)
   Unsupported,   // the row reader takes 1 (grey) or 3 (colour) components only
   DecodeFailed,  // a fatal error in the image data
 };
 
 // Images above this many pixels are refused before any pixel memory is reserved.
 inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+// Progressive files with more scans than this are refused before decoding: each scan makes the
+// decoder pass over the whole image again.
+inline constexpr int kMaxScans = 1000;
 
 struct JpegHeader {
   int width = 0;
@@ -40,7 +45,8 @@ struct JpegProbe {
   std::string message;  // the decoder's text when it rejected the file
 };
 
-// Reads the header only. TooLarge when width * height exceeds maxPixels.
+// Reads the header only (and, for a progressive file, counts its scans). TooLarge when
+// width * height exceeds maxPixels, TooManyScans above kMaxScans scans.
 JpegProbe probeJpeg(const std::string& path, uint64_t maxPixels = kMaxImagePixels);
 
 // Decodes one file top row first. Nothing throws and nothing is printed: decoder warnings
