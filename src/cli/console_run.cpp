@@ -249,6 +249,7 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
                                QStringLiteral(" The output would replace the input file."));
       break;
     case ConversionFailure::None:
+    case ConversionFailure::Aborted:
       break;
   }
 }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -19,6 +20,7 @@ enum class ConversionFailure {
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
   OutputIsInput,  // the output path names the input file, which stays untouched
+  Aborted,     // the user broke the conversion while this file was between steps
 };
 
 // Largest image, in pixels, that the pipeline decodes or that any step creates.
@@ -60,6 +62,10 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+
+  // Set by whoever runs the conversion (the worker): when it reads true, the chain stops at the
+  // next step and the file fails with Aborted, so that a long file does not hold up a break.
+  const std::atomic<bool>* abortFile = nullptr;
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;

@@ -56,6 +56,11 @@ bool saveBitmap(FIBITMAP* bitmap, const ConversionJob& job, FILE* file) {
                                 static_cast<fi_handle>(file), job.saveFlags) != FALSE;
 }
 
+bool abortFile(ConversionJob& job) {
+  job.lastFailure = ConversionFailure::Aborted;
+  return false;
+}
+
 // The whole chain on a decoded bitmap, then the save.
 bool convertByChain(const Settings& settings, ConversionJob& job) {
   ensureFreeImage();
@@ -68,23 +73,32 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
     return false;
   }
 
+  // Between steps a break of the run stops this file.
+  const auto aborted = [&] { return job.abortFile != nullptr && job.abortFile->load(); };
+  if (aborted()) return abortFile(job);
   bitmap = rotate(std::move(bitmap), settings);
   const auto width = [&] { return bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0; };
   const auto height = [&] { return bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0; };
   // The size is read before the call: in one argument list the move may come first.
   const int rotatedWidth = width();
   const int rotatedHeight = height();
+  if (aborted()) return abortFile(job);
   bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
 
+  if (aborted()) return abortFile(job);
   flip(bitmap.get(), settings);
   bitmap = adjustColours(std::move(bitmap), settings);
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
+  if (aborted()) return abortFile(job);
   if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings);
+  if (aborted()) return abortFile(job);
   if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job);
+  if (aborted()) return abortFile(job);
   bitmap = outputDepth(std::move(bitmap), job);
+  if (aborted()) return abortFile(job);
 
   job.resultWidth = resultWidth;
   job.resultHeight = resultHeight;

@@ -112,6 +112,7 @@ void ProgressDialog::reject() {
     const bool breakRun = askBreakConversion(window_.context().dialogs, window_.context().strings, this);
     worker_.release();
     if (breakRun) {
+      worker_.abortCurrentFile();
       worker_.requestStop();
       stopped_ = true;
     }

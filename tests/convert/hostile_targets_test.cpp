@@ -1,5 +1,6 @@
 // Outputs that must not be written: the input itself, targets that are not regular files, and
 // saves that a signal interrupts. Nothing is lost and no temporary file stays.
+#include "convert/batch.h"
 #include "convert/output_file.h"
 #include "convert/pipeline.h"
 #include "jpeg_writer.h"
@@ -136,6 +137,38 @@ TEST_F(HostileTargets, ARotationAboveThePixelLimitIsRefused) {
     }
   }
   EXPECT_EQ(entries(), QStringList{QStringLiteral("square.jpg")});
+}
+
+// A break of the run stops a long file at its next step: nothing is saved, the file fails.
+TEST_F(HostileTargets, ABreakStopsTheFileBetweenSteps) {
+  ASSERT_TRUE(writeBytes(path("photo.jpg"), readBytes(cheetahPath())));
+  Settings settings = defaultSettings();
+  settings.transform.doImageRotation = 1;
+  settings.transform.imageRotation = 45;
+  const std::atomic<bool> broken{true};
+  ConversionJob job = hdrJob(path("photo.jpg"), folder());
+  job.abortFile = &broken;
+  EXPECT_FALSE(convertFile(settings, job));
+  EXPECT_EQ(job.lastFailure, ConversionFailure::Aborted);
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("photo.jpg")});
+
+  // Through the worker: the break comes while the file is in work.
+  FileQueue queue;
+  queue[path("photo.jpg")] = {};
+  ConversionJob runJob = hdrJob(path("photo.jpg"), folder());
+  ConversionWorker* running = nullptr;
+  ConversionWorker worker(settings, runJob, queue, [&](const Settings& s, ConversionJob& j) {
+    running->abortCurrentFile();
+    running->requestStop();
+    return convertFile(s, j);
+  });
+  running = &worker;
+  worker.start();
+  worker.wait();
+  EXPECT_EQ(worker.convertedCount(), 0);
+  EXPECT_EQ(runJob.lastFailure, ConversionFailure::Aborted);
+  EXPECT_EQ(runJob.abortFile, nullptr);
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("photo.jpg")});
 }
 
 }  // namespace
