@@ -1,6 +1,19 @@
 # Warnings on everywhere; optional sanitizer builds (CI, scripts/tsan, scripts/fuzz).
 add_compile_options(-Wall -Wextra -Wpedantic)
 
+# Hardening, as Debian builds its packages: a stack protector, read-only relocations bound at
+# start-up, position-independent executables, and fortified libc calls where the compiler
+# optimises (the checks need it). Sanitizer builds leave fortification out: their own
+# interceptors check the same calls more precisely.
+add_compile_options(-fstack-protector-strong)
+add_link_options(LINKER:-z,relro LINKER:-z,now)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES C CXX)
+if(NOT QUILLET_SANITIZE AND NOT QUILLET_TSAN AND NOT QUILLET_FUZZ)
+  add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()
+
 if(QUILLET_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -74,6 +74,8 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
   }
 
   scanParameters(parameters, r.settings, r.job, r.state);
+  for (const QString& ignored : r.state.ignoredOptions)
+    platform::printErrorLine(QStringLiteral("Warning: Unrecognised option ignored: ") + ignored);
   const bool wantsConsole = r.state.error != ScanError::None || r.job.consoleMode != 0;
   if (wantsConsole && environment.anotherInstanceRunning) return refuseSecondInstance(r.state);
 

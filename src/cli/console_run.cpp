@@ -361,7 +361,8 @@ bool consoleRun(ConsoleRecords& r) {
   int32_t converted = 0;
   {
     ConversionWorker worker(r.settings, r.job, r.queue);
-    worker.start();
+    if (!worker.start())
+      platform::printErrorLine(QStringLiteral("Unable to start the conversion: the system refused a new thread"));
     worker.wait();
     converted = worker.convertedCount();
   }

@@ -4,6 +4,7 @@
 #include "settings/fields.h"
 #include "settings/key_value_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -73,7 +74,7 @@ constexpr OptionSpec kOptions[] = {
               "With its box ticked, Next opens the uninstall feedback page in the web browser."),
     explained(control({"-T"}, R::Screenshot, K::None, "[FOLDER]", "Screenshot mode"),
               "Shows the main window with sample values and saves two pictures of it, quillet1.jpg and "
-              "the 180 pixels wide quillet1x.jpg, in FOLDER (the second parameter), or in the program's "
+              "the 180 pixels wide quillet1x.jpg, in FOLDER (the second parameter), or in the current "
               "folder when it is not given. The folder must exist. Needs a display."),
 
     // Main options and console switches.
@@ -376,14 +377,15 @@ int32_t parseOptionInteger(QStringView text) {
     base = 2;
     ++i;
   }
-  uint32_t value = 0;  // wraps on overlong input, keeping the low 32 bits
+  // A value beyond the signed 32-bit range clamps to its nearer end instead of wrapping.
+  const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+  int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     const int digit = digitValue(text[i]);
     if (digit >= base) break;
-    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    magnitude = std::min(limit, magnitude * base + digit);
   }
-  if (negative) value = ~value + 1u;
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 void applySettingOption(const OptionSpec& option, const QString& value, Settings& settings) {

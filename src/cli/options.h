@@ -75,7 +75,7 @@ QString withoutSurroundingQuotes(QString text);
 
 // Whole number as options read it: blanks and tabs, a sign, then decimal digits, "$" and
 // hexadecimal digits, or "%" and binary digits, up to the first other character. No digits
-// give 0; the value keeps its low 32 bits.
+// give 0; a value beyond the signed 32-bit range clamps to its nearer end.
 int32_t parseOptionInteger(QStringView text);
 
 // Stores `value` in the option's target and its "also sets" target, reading it by the option's

@@ -68,7 +68,10 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
   for (int position = 0; position < parameters.size(); ++position) {
     const QString name = optionName(parameters, position);
     const OptionSpec* option = name.isEmpty() ? nullptr : findOption(name, false);
-    if (option == nullptr) continue;
+    if (option == nullptr) {
+      if (!name.isEmpty()) state.ignoredOptions << parameter(parameters, position);
+      continue;
+    }
 
     if (option->role == OptionRole::Input) job.consoleMode = 1;  // before the value is examined
 
@@ -92,7 +95,7 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
         job.outputExtension = value;
         break;
       case OptionRole::Profile:
-        if (!loadProfile(value, settings)) {
+        if (!loadProfile(value, settings, &state.ignoredOptions)) {
           state.error = ScanError::InvalidProfile;
           return;
         }

@@ -19,6 +19,7 @@ struct ConsoleState {
   bool quiet = false;
   bool pause = false;
   ScanError error = ScanError::None;  // the first error; the scan stops there
+  QStringList ignoredOptions;         // option-like parameters and profile keys that match nothing
 };
 
 // The option name of a parameter, upper-cased: for "--NAME=VALUE" the text before the first
@@ -30,6 +31,7 @@ QString optionName(const QStringList& parameters, int position);
 QString optionValue(const QStringList& parameters, int position);
 
 // Applies every recognised option in order, stopping at the first error. First-parameter
-// switches are not options here; unrecognised parameters are ignored.
+// switches are not options here; unrecognised parameters are ignored, and those that look like
+// options ("-x", "--name=...") and profile keys that match nothing are noted in `ignoredOptions`.
 void scanParameters(const QStringList& parameters, Settings& settings, ConversionJob& job,
                     ConsoleState& state);

@@ -3,7 +3,7 @@
 #include "cli/options.h"
 #include "settings/key_value_file.h"
 
-bool loadProfile(const QString& path, Settings& settings) {
+bool loadProfile(const QString& path, Settings& settings, QStringList* ignoredKeys) {
   if (path.isEmpty()) return false;
   KeyValueReader reader;
   if (!reader.open(path)) return false;
@@ -11,7 +11,10 @@ bool loadProfile(const QString& path, Settings& settings) {
   // Every line counts, in file order, so a key given twice ends with its later value.
   for (const KeyValueReader::Entry& entry : reader.entries()) {
     const OptionSpec* option = findProfileOption(entry.key.trimmed().toUpper());
-    if (option == nullptr) continue;
+    if (option == nullptr) {
+      if (ignoredKeys != nullptr) *ignoredKeys << entry.key.trimmed() + QStringLiteral(" (") + path + QLatin1Char(')');
+      continue;
+    }
     QString value = entry.value;
     if (option->kind == ValueKind::Text) {
       // Quotes stay part of a profile text, except around the filename mask.

@@ -69,7 +69,10 @@ QStringList usageLines(const QString& programName) {
 }
 
 QString programNameFrom(const char* argument0) {
-  const QString name =
-      argument0 == nullptr ? QString() : QFileInfo(QString::fromLocal8Bit(argument0)).fileName();
+  // Without folder and extension: "/opt/my.conv" shows as "my". A name that is all extension
+  // (".conv") stays whole.
+  const QString file = argument0 == nullptr ? QString() : QFileInfo(QString::fromLocal8Bit(argument0)).fileName();
+  const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+  const QString name = dot > 0 ? file.left(dot) : file;
   return name.isEmpty() ? QStringLiteral("quillet") : name;
 }

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// The usage lines; `programName` is the executable's file name. Blank lines hold one space.
+// The usage lines; `programName` is the executable's file name without its extension. Blank lines hold one space.
 QStringList usageLines(const QString& programName);
 
-// The executable's file name as the usage text shows it, from the first program argument.
+// The executable's file name without folder and extension, as the usage text shows it, from the
+// first program argument.
 QString programNameFrom(const char* argument0);

@@ -130,6 +130,9 @@ struct WorkerStatus {
 
 using ConvertFunction = std::function<bool(const Settings&, ConversionJob&)>;
 
+// The warning line for something a file went without (the watermark image, a layer).
+QString conversionWarningLine(ConversionWarning warning, const Settings& settings, const ConversionJob& job);
+
 // Converts every queued file on its own thread. Settings, job and queue must stay unchanged
 // while it runs. One object per run; destroying it stops the run after the current file and
 // waits for the thread.
@@ -141,7 +144,10 @@ class ConversionWorker {
   ConversionWorker(const ConversionWorker&) = delete;
   ConversionWorker& operator=(const ConversionWorker&) = delete;
 
-  void start();
+  // False when the thread could not be started (no resources for it): nothing is converted and
+  // the worker counts as ended.
+  bool start();
+  bool startFailed() const { return startFailed_; }
   bool isRunning() const { return started_ && !finished_.load(); }
   // Blocks until the thread has ended.
   void wait();
@@ -184,6 +190,7 @@ class ConversionWorker {
 
   std::thread thread_;
   bool started_ = false;
+  bool startFailed_ = false;
   std::atomic<bool> finished_{false};
   std::atomic<bool> abortFile_{false};
 };

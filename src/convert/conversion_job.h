@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
@@ -21,6 +22,14 @@ enum class ConversionFailure {
   CannotSave,  // the output could not be written
   OutputIsInput,  // the output path names the input file, which stays untouched
   Aborted,     // the user broke the conversion while this file was between steps
+};
+
+// Something the settings asked for that a file went without; the file itself converted.
+enum class ConversionWarning {
+  WatermarkImageUnreadable,  // the watermark image could not be read
+  WatermarkImageTooLarge,    // the watermark image has more pixels than a layer may hold
+  WatermarkNotDrawn,         // the watermark layer could not be made (size or memory)
+  FrameNotDrawn,             // the frame layer could not be made (memory)
 };
 
 // Largest image, in pixels, that the pipeline decodes or that any step creates.
@@ -62,6 +71,7 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
 
   // Set by whoever runs the conversion (the worker): when it reads true, the chain stops at the
   // next step and the file fails with Aborted, so that a long file does not hold up a break.

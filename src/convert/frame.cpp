@@ -44,7 +44,11 @@ void drawSolidFrame(QImage& layer, int width, int height, const Settings::Frame&
 
 }  // namespace
 
-BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& settings) {
+BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& settings,
+                std::vector<ConversionWarning>* warnings) {
+  const auto notDrawn = [&] {
+    if (warnings != nullptr) warnings->push_back(ConversionWarning::FrameNotDrawn);
+  };
   if (!bitmap || settings.frame.doFrame == 0) return bitmap;
   if (FreeImage_GetBPP(bitmap.get()) != 24) {
     bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
@@ -52,11 +56,18 @@ BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& setting
   }
   if (settings.frame.doFrame != 1) return bitmap;
 
+  if (!drawingThreadsAvailable()) {
+    notDrawn();
+    return bitmap;
+  }
   BitmapPtr layerBitmap;
   {
     QImage bands = transparentLayer(width, height);
     QImage layer = transparentLayer(width, height);
-    if (bands.isNull() || layer.isNull()) return bitmap;
+    if (bands.isNull() || layer.isNull()) {
+      notDrawn();
+      return bitmap;
+    }
     drawSolidFrame(bands, width, height, settings.frame);
     QPainter painter(&layer);
     painter.setOpacity(settings.frame.solidOpacity / 255.0);
@@ -64,6 +75,9 @@ BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& setting
     painter.end();
     layerBitmap = bitmapFromLayer(layer);
   }
-  if (!layerBitmap) return bitmap;
+  if (!layerBitmap) {
+    notDrawn();
+    return bitmap;
+  }
   return BitmapPtr(FreeImage_Composite(layerBitmap.get(), FALSE, nullptr, bitmap.get()));
 }

@@ -1,5 +1,14 @@
 #include "convert/layer_bitmap.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 BitmapPtr bitmapFromLayer(const QImage& layer) {
   if (layer.isNull()) return nullptr;
   ensureFreeImage();
@@ -22,6 +31,33 @@ BitmapPtr bitmapFromLayer(const QImage& layer) {
     }
   }
   return bitmap;
+}
+
+bool drawingThreadsAvailable() {
+  const int wanted = std::max(1, QThread::idealThreadCount());
+  std::mutex mutex;
+  std::condition_variable released;
+  bool done = false;
+  std::vector<std::thread> threads;
+  bool available = true;
+  for (int i = 0; i < wanted && available; ++i) {
+    try {
+      // Each one waits, so that all of them exist at the same time as the pool's would.
+      threads.emplace_back([&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return done; });
+      });
+    } catch (const std::system_error&) {
+      available = false;
+    }
+  }
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  released.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  return available;
 }
 
 QImage transparentLayer(int width, int height) {

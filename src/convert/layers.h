@@ -8,18 +8,23 @@
 #include <QFont>
 
 #include <optional>
+#include <vector>
 
 // Solid frame over the image's edges; the image keeps its size. Any frame type other than 0
 // leaves a 24-bit image.
-BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& settings);
+// A frame that cannot be drawn adds FrameNotDrawn to `warnings` (when given).
+BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& settings,
+                std::vector<ConversionWarning>* warnings = nullptr);
 
 // Text or image watermark; the image keeps its size and leaves as 24 bits. Without a usable
 // watermark (no font in `job.watermarkFont`, an unreadable image) the image goes on unmarked; a
-// watermark whose offsets leave no room gives null, so the file fails.
+// watermark whose offsets leave no room gives null, so the file fails. A watermark image that
+// cannot be read or is too large, and a layer that cannot be drawn, add their ConversionWarning
+// to `warnings` (when given).
 // A text watermark draws with fonts and needs a QGuiApplication for the whole run (the console
 // creates one on the "offscreen" platform); frames and image watermarks need none.
 BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& settings,
-                    const ConversionJob& job);
+                    const ConversionJob& job, std::vector<ConversionWarning>* warnings = nullptr);
 
 // Loads the run's watermark font from `Watermark/Font`, size (points), style and effect. Empty
 // when the family is not installed and has no configured substitute, when the size is not

@@ -1,6 +1,7 @@
 #include "convert/pipeline.h"
 
 #include "convert/bitmap.h"
+#include "convert/format_tables.h"
 #include "hdr/jpeg_rows.h"
 #include "convert/jpeg_load.h"
 #include "convert/layers.h"
@@ -86,6 +87,10 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
   bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
+  // The watermark's tokens read this file's size and depth, so they are known before it.
+  job.resultWidth = resultWidth;
+  job.resultHeight = resultHeight;
+  if (job.automaticDepth != 0) job.outputBpp = autoDepth(job.outputExtension, job.inputBpp);
 
   if (aborted()) return abortFile(job);
   flip(bitmap.get(), settings);
@@ -93,15 +98,13 @@ bool convertByChain(const Settings& settings, ConversionJob& job) {
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
   if (aborted()) return abortFile(job);
-  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings);
+  if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
   if (aborted()) return abortFile(job);
-  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job);
+  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   if (aborted()) return abortFile(job);
   bitmap = outputDepth(std::move(bitmap), job);
   if (aborted()) return abortFile(job);
 
-  job.resultWidth = resultWidth;
-  job.resultHeight = resultHeight;
   job.outputPath = expandMask(settings, job);
 
   if (!bitmap) {
@@ -131,6 +134,7 @@ bool convertFileBy(ConversionRoad road, const Settings& settings, ConversionJob&
   job.lastFailure = ConversionFailure::None;
   job.lastDecodeWarning = false;
   job.lastStreamed = false;
+  job.lastWarnings.clear();
 
   // One header read decides everything that comes before decoding: an oversized image is
   // refused before any pixel memory is reserved, and the road is chosen.

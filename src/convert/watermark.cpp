@@ -280,13 +280,21 @@ QImage textWatermarkLayer(const QString& text, const QFont& font, const Settings
                                         : vectorTextLayer(block, font, w, h, settings);
 }
 
-QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings) {
+QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings, ConversionWarning* problem) {
+  const auto fail = [&](ConversionWarning why) {
+    if (problem != nullptr) *problem = why;
+    return QImage();
+  };
   QImageReader reader(path);
+  // The size from the header decides before any pixel memory is taken.
+  const QSize size = reader.size();
+  if (size.isValid() && int64_t{size.width()} * size.height() > kMaxWatermarkLayerPixels)
+    return fail(ConversionWarning::WatermarkImageTooLarge);
   const QImage source = reader.read();
-  if (source.isNull()) return {};
+  if (source.isNull()) return fail(ConversionWarning::WatermarkImageUnreadable);
   // Images without an alpha channel lie on opaque black, so every pixel starts opaque.
   QImage layer = source.convertToFormat(QImage::Format_ARGB32);
-  if (layer.isNull()) return {};
+  if (layer.isNull()) return fail(ConversionWarning::WatermarkNotDrawn);
   const bool opaque = !source.hasAlphaChannel();
   const int opacity = clampOpacity(settings.imageOpacity);
   for (int y = 0; y < layer.height(); ++y) {
@@ -321,7 +329,7 @@ std::optional<QFont> loadWatermarkFont(const Settings& settings) {
 }
 
 BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& settings,
-                    const ConversionJob& job) {
+                    const ConversionJob& job, std::vector<ConversionWarning>* warnings) {
   const Settings::Watermark& w = settings.watermark;
   if (!bitmap || w.doWatermark == 0) return bitmap;
   if (FreeImage_GetBPP(bitmap.get()) != 24) {
@@ -331,14 +339,27 @@ BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& set
 
   BitmapPtr mark;
   int angle = 0;
+  // Without a layer the image goes on unmarked; the reason is noted, never dropped in silence.
+  ConversionWarning problem = ConversionWarning::WatermarkNotDrawn;
+  bool wanted = false;
+  if ((w.doWatermark == 1 && job.watermarkFont) || w.doWatermark == 2) {
+    wanted = true;
+    if (!drawingThreadsAvailable()) {
+      if (warnings != nullptr) warnings->push_back(problem);
+      return bitmap;
+    }
+  }
   if (w.doWatermark == 1 && job.watermarkFont) {
     mark = bitmapFromLayer(textWatermarkLayer(watermarkText(w.text, job), *job.watermarkFont, w));
     angle = w.textRotation;
   } else if (w.doWatermark == 2) {
-    mark = bitmapFromLayer(imageWatermarkLayer(w.image, w));
+    mark = bitmapFromLayer(imageWatermarkLayer(w.image, w, &problem));
     angle = w.imageRotation;
   }
-  if (!mark) return bitmap;
+  if (!mark) {
+    if (wanted && warnings != nullptr) warnings->push_back(problem);
+    return bitmap;
+  }
 
   // A watermark that leaves no room yields no crop, no canvas and no blend: the file fails.
   const WatermarkArea area = watermarkArea(width, height, settings);

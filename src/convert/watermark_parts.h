@@ -56,8 +56,10 @@ inline constexpr int64_t kMaxWatermarkLayerPixels = int64_t{1} << 26;
 QImage textWatermarkLayer(const QString& text, const QFont& font, const Settings::Watermark& settings);
 
 // Straight-alpha ARGB32 layer of the image file at `path`, read with Qt's image readers, faded by
-// `Watermark/Image Opacity` and optionally greyed. Null when the file cannot be read.
-QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings);
+// `Watermark/Image Opacity` and optionally greyed. Null when the file cannot be read or has more
+// than kMaxWatermarkLayerPixels pixels; `problem` (when given) then says which.
+QImage imageWatermarkLayer(const QString& path, const Settings::Watermark& settings,
+                           ConversionWarning* problem = nullptr);
 
 // Turns a 32-bit watermark by `angle` degrees when it lies strictly between 0 and 360; the canvas
 // grows and the uncovered corners stay transparent.

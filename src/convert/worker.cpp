@@ -4,18 +4,16 @@
 #include "platform/console.h"
 #include "platform/files.h"
 
+#include <system_error>
+
 namespace {
 
 // Gives the saved output the date `Advanced/File Timestamp` asks for; a failure is ignored.
 void applyFileDate(const Settings& settings, const ConversionJob& job) {
   switch (settings.advanced.fileTimestamp) {
-    case 1: {
-      int64_t original = 0;
-      if (platform::modificationTime(job.inputPath, &original)) {
-        platform::setModificationTime(job.outputPath, original);
-      }
+    case 1:
+      platform::copyModificationTime(job.inputPath, job.outputPath);
       break;
-    }
     case 2:
       platform::setModificationTime(job.outputPath, platform::localToUtc(settings.advanced.customTimestamp));
       break;
@@ -25,6 +23,20 @@ void applyFileDate(const Settings& settings, const ConversionJob& job) {
 }
 
 }  // namespace
+
+QString conversionWarningLine(ConversionWarning warning, const Settings& settings, const ConversionJob& job) {
+  switch (warning) {
+    case ConversionWarning::WatermarkImageUnreadable:
+      return QStringLiteral("Warning: The watermark image cannot be read: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkImageTooLarge:
+      return QStringLiteral("Warning: The watermark image has too many pixels: ") + settings.watermark.image;
+    case ConversionWarning::WatermarkNotDrawn:
+      return QStringLiteral("Warning: The watermark cannot be drawn: ") + job.inputPath;
+    case ConversionWarning::FrameNotDrawn:
+      return QStringLiteral("Warning: The frame cannot be drawn: ") + job.inputPath;
+  }
+  return QString();
+}
 
 ConversionWorker::ConversionWorker(const Settings& settings, ConversionJob& job, const FileQueue& queue,
                                    ConvertFunction convert)
@@ -36,8 +48,8 @@ ConversionWorker::~ConversionWorker() {
   wait();
 }
 
-void ConversionWorker::start() {
-  if (started_) return;
+bool ConversionWorker::start() {
+  if (started_) return !startFailed_;
   {
     const std::lock_guard lock(status_.mutex);
     status_.processedCount = 0;
@@ -47,7 +59,19 @@ void ConversionWorker::start() {
   }
   finished_ = false;
   started_ = true;
-  thread_ = std::thread(&ConversionWorker::run, this);
+  // A thread that cannot be made (a process or memory limit) fails the run, not the program.
+  try {
+    thread_ = std::thread(&ConversionWorker::run, this);
+  } catch (const std::system_error&) {
+    startFailed_ = true;
+    {
+      const std::lock_guard lock(holdMutex_);
+      finished_ = true;
+    }
+    holdChanged_.notify_all();
+    return false;
+  }
+  return true;
 }
 
 void ConversionWorker::wait() {
@@ -117,7 +141,10 @@ void ConversionWorker::run() {
       status_.currentFile = path;
     }
     if (debug) platform::printLine(QStringLiteral("Processing: ") + path);
+    job_.lastWarnings.clear();
     const bool ok = convert_(settings_, job_);
+    for (const ConversionWarning warning : job_.lastWarnings)
+      platform::printErrorLine(conversionWarningLine(warning, settings_, job_));
     if (debug) {
       platform::printLine(QStringLiteral("Saving As: ") + job_.outputPath);
       platform::printLine(ok ? QStringLiteral("OK") : QStringLiteral("Not OK"));

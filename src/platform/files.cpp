@@ -48,6 +48,16 @@ bool setModificationTime(const QString& path, int64_t secondsUtc) {
   return ::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0) == 0;
 }
 
+bool copyModificationTime(const QString& source, const QString& target) {
+  struct stat info {};
+  if (!statPath(source, &info) || target.isEmpty()) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = info.st_mtim;
+  return ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0) == 0;
+}
+
 bool makeFolder(const QString& path) {
   if (::mkdir(nativePath(path).constData(), 0755) == 0) return true;
   return errno == EEXIST && isFolder(path);

@@ -18,6 +18,10 @@ bool modificationTime(const QString& path, int64_t* secondsUtc);
 // Sets only the modification time (the access time stays). False on failure.
 bool setModificationTime(const QString& path, int64_t secondsUtc);
 
+// Gives `target` the modification time of `source`, to the nanosecond (the access time stays).
+// False on failure.
+bool copyModificationTime(const QString& source, const QString& target);
+
 // Creates one folder level; true when it exists afterwards.
 bool makeFolder(const QString& path);
 

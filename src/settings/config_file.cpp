@@ -4,6 +4,8 @@
 #include "settings/format_lists.h"
 #include "settings/key_value_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <type_traits>
@@ -101,6 +103,30 @@ void readField(const KeyValueReader& reader, const SettingField& field, Settings
       field.get(settings));
 }
 
+// Values of the HDR group outside their ranges read as the defaults (the exposure is clamped).
+void normaliseHdr(Settings::Hdr& hdr) {
+  const Settings::Hdr defaults;
+  auto keepIn = [](int8_t& value, int8_t last, int8_t fallback) {
+    if (value < 0 || value > last) value = fallback;
+  };
+  keepIn(hdr.severalInputs, 2, defaults.severalInputs);
+  keepIn(hdr.linear, 1, defaults.linear);
+  keepIn(hdr.colourProfile, 1, defaults.colourProfile);
+  keepIn(hdr.mergeResponse, 2, defaults.mergeResponse);
+  keepIn(hdr.mergeAlign, 1, defaults.mergeAlign);
+  keepIn(hdr.mergeDeghost, 1, defaults.mergeDeghost);
+  if (std::isnan(hdr.exposure)) hdr.exposure = defaults.exposure;
+  hdr.exposure = std::clamp(hdr.exposure, kMinExposure, kMaxExposure);
+}
+
+bool hdrIsDefault(const Settings::Hdr& hdr) {
+  const Settings::Hdr d;
+  return hdr.severalInputs == d.severalInputs && hdr.linear == d.linear &&
+         hdr.exposure == d.exposure && hdr.colourProfile == d.colourProfile &&
+         hdr.mergeResponse == d.mergeResponse && hdr.mergeAlign == d.mergeAlign &&
+         hdr.mergeDeghost == d.mergeDeghost;
+}
+
 void upgradeLayout(Settings& settings) {
   const int32_t version = settings.general.cfg;
   if (version < 11 && !settings.advanced.filenameMask.contains(QStringLiteral("%ext%")))
@@ -148,6 +174,7 @@ struct FormatLists {
 
 void writeGroup(KeyValueWriter& writer, const char* group, std::span<const SettingField> fields,
                 const FormatLists& formats, Settings& settings) {
+  if (sameName(group, "HDR") && hdrIsDefault(settings.hdr)) return;
   writer.beginGroup(latin1(group));
   if (sameName(group, "Input")) {
     writeFormatGroup(writer, group, formats.input, settings);
@@ -199,6 +226,7 @@ void loadConfig(Settings& settings, const DefaultsEnvironment& env) {
     // now: like any unknown key they are skipped here and never written back.
     reader.close();
   }
+  normaliseHdr(settings.hdr);
   upgradeLayout(settings);
 }
 

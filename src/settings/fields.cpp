@@ -153,6 +153,14 @@ const auto kFields = std::to_array<SettingField>({
     FIELD("File", "Recent Files", file.recentFiles),
 
     FIELD("Privacy", "Clean Recent Files", privacy.cleanRecentFiles),
+
+    FIELD("HDR", "Several Input Files", hdr.severalInputs),
+    FIELD("HDR", "Linear", hdr.linear),
+    FIELD("HDR", "Exposure", hdr.exposure),
+    FIELD("HDR", "Colour Profile", hdr.colourProfile),
+    FIELD("HDR", "Merge Response", hdr.mergeResponse),
+    FIELD("HDR", "Merge Align", hdr.mergeAlign),
+    FIELD("HDR", "Merge Deghost", hdr.mergeDeghost),
 });
 
 #undef FIELD

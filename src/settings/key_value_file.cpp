@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -62,17 +63,16 @@ int32_t parseDecimalInt(QStringView text) {
     negative = rest[0] == QLatin1Char('-');
     rest = rest.mid(1);
   }
-  // Like strtol with a 64-bit long: the magnitude clamps at the 64-bit range, then the low
-  // 32 bits are kept.
-  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  // A magnitude beyond the 32-bit range clamps to its end, as strtol does with a 32-bit long;
+  // it never wraps round to the other sign.
+  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   uint64_t magnitude = 0;
   for (QChar c : rest) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
     const auto digit = static_cast<uint64_t>(c.unicode() - '0');
-    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    magnitude = std::min(limit, magnitude * 10 + digit);
   }
-  const uint64_t value = negative ? ~magnitude + 1 : magnitude;
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
+  return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
 }
 
 float parseDecimalFloat(QStringView text) {
@@ -83,12 +83,37 @@ float parseDecimalFloat(QStringView text) {
     return -std::numeric_limits<float>::infinity();
   if (rest.startsWith(QLatin1String("NaN"), Qt::CaseInsensitive))
     return std::numeric_limits<float>::quiet_NaN();
-  // Only ASCII can form a number; anything else ends it. Parsed in the "C" locale so that the
-  // user's locale never changes the decimal point.
+  // Only the decimal form is taken: a sign, digits with an optional "." and an optional
+  // exponent. strtof alone would also read hexadecimal ("0x2") and the words "inf" and "nan".
+  // Parsed in the "C" locale so that the user's locale never changes the decimal point.
   std::string ascii;
-  for (QChar c : rest) {
-    if (c.unicode() == 0 || c.unicode() >= 128) break;
-    ascii.push_back(static_cast<char>(c.unicode()));
+  qsizetype i = 0;
+  auto take = [&](auto accept) {
+    qsizetype count = 0;
+    while (i < rest.size() && accept(rest[i].unicode())) {
+      ascii.push_back(static_cast<char>(rest[i].unicode()));
+      ++i;
+      ++count;
+    }
+    return count;
+  };
+  const auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
+  const auto isSign = [&](char16_t c) { return (c == '+' || c == '-') && ascii.empty(); };
+  take(isSign);
+  qsizetype digits = take(isDigit);
+  if (i < rest.size() && rest[i] == QLatin1Char('.')) {
+    ascii.push_back('.');
+    ++i;
+    digits += take(isDigit);
+  }
+  if (digits == 0) return 0.0f;
+  if (i + 1 < rest.size() && (rest[i] == QLatin1Char('e') || rest[i] == QLatin1Char('E'))) {
+    std::string exponent = "e";
+    qsizetype j = i + 1;
+    if (rest[j] == QLatin1Char('+') || rest[j] == QLatin1Char('-')) exponent.push_back(static_cast<char>(rest[j++].unicode()));
+    const qsizetype start = j;
+    while (j < rest.size() && isDigit(rest[j].unicode())) exponent.push_back(static_cast<char>(rest[j++].unicode()));
+    if (j > start) ascii += exponent;
   }
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
   return strtof_l(ascii.c_str(), nullptr, cLocale);

@@ -79,12 +79,11 @@ class KeyValueWriter {
 bool equalsIgnoringAsciiCase(QStringView a, QStringView b);
 
 // C-like decimal integer: blanks, an optional sign, digits up to the first other character;
-// no digits give 0. Like strtol with a 64-bit long, a magnitude beyond that range clamps;
-// the low 32 bits of the result are kept.
+// no digits give 0. A value beyond the signed 32-bit range clamps to its nearer end.
 int32_t parseDecimalInt(QStringView text);
 
-// C-like decimal floating-point number, or "+Infinity", "-Infinity", "NaN" in any case;
-// text without a number gives 0.
+// Decimal floating-point number (sign, digits, ".", exponent), or "+Infinity", "-Infinity",
+// "NaN" in any case; text without a number, hexadecimal floats included, gives 0.
 float parseDecimalFloat(QStringView text);
 
 // Six decimals ("1.000000"), or "+Infinity", "-Infinity", "NaN".

@@ -5,6 +5,18 @@
 
 #include <cstdint>
 
+// What several input files given at once (dropped, chosen together) become in the window.
+enum class SeveralInputs : int8_t { TakeFirst = 0, ConvertEach = 1, MergeBracket = 2 };
+
+// Whose colours a linear conversion follows: the JPEG's embedded ICC profile, or always sRGB.
+enum class ColourProfileUse : int8_t { Embedded = 0, Srgb = 1 };
+
+// The camera response an exposure merge assumes: recovered from the frames, sRGB, or linear.
+enum class MergeResponse : int8_t { Auto = 0, Srgb = 1, Linear = 2 };
+
+inline constexpr float kMinExposure = -20.0f;
+inline constexpr float kMaxExposure = 20.0f;
+
 struct Settings {
   struct General {
     int32_t cfg = 17;
@@ -173,6 +185,18 @@ struct Settings {
   struct Privacy {
     int8_t cleanRecentFiles = 0;
   } privacy;
+
+  // Extensions for HDR work, all off by default. Stored in their own group, written only when
+  // one of them differs from its default, so a user who uses none keeps the plain file.
+  struct Hdr {
+    int8_t severalInputs = 0;   // SeveralInputs
+    int8_t linear = 0;          // 1: linear light (sRGB primaries, D65)
+    float exposure = 0.0f;      // EV, -20 to 20; scales linear light by 2^EV
+    int8_t colourProfile = 0;   // ColourProfileUse
+    int8_t mergeResponse = 0;   // MergeResponse
+    int8_t mergeAlign = 1;      // 1: align hand-held frames to the reference
+    int8_t mergeDeghost = 1;    // 1: take the reference's radiance where frames disagree
+  } hdr;
 
   // Full path of the configuration file; not stored in the file itself.
   QString configPath;

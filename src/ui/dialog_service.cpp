@@ -1,8 +1,9 @@
 #include "ui/dialog_service.h"
 
+#include "ui/font_chooser.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 
 namespace {
@@ -67,8 +68,7 @@ std::optional<QColor> QtDialogService::chooseColor(QWidget* parent, const QColor
 }
 
 std::optional<QFont> QtDialogService::chooseFont(QWidget* parent, const QFont& initial) {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, initial, parent);
-  if (!ok) return std::nullopt;
-  return font;
+  FontChooser chooser(initial, parent);
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  return chooser.chosenFont();
 }

@@ -37,7 +37,7 @@ class DialogService {
   virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
 };
 
-// The real dialogs: QMessageBox, QFileDialog, QColorDialog and QFontDialog.
+// The real dialogs: QMessageBox, QFileDialog, QColorDialog and the FontChooser.
 class QtDialogService : public DialogService {
  public:
   void message(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;

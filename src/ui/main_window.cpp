@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -118,6 +119,12 @@ MainWindow::MainWindow(GuiContext& context) : context_(context) {
   addShortcut("Alt+X", MainCommand::Exit);
   addShortcut("F5", MainCommand::Convert);
   addShortcut("F1", MainCommand::Manual);
+  // F10 takes the keyboard to the menu bar, opening its first menu.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty()) menuBar()->setActiveAction(menus.first());
+  });
 
   installWebCommands(*this);
   // Preferences live in this module; the command has already set the start page.
@@ -133,14 +140,33 @@ QString MainWindow::statusText() const { return statusField_->text(); }
 
 void MainWindow::setStatusText(const QString& text) { statusField_->setText(text); }
 
+QString withMnemonic(const QString& text, QSet<QChar>& taken) {
+  QString marked = text;
+  marked.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a "&" of the text stays visible
+  for (qsizetype i = 0; i < marked.size(); ++i) {
+    const QChar c = marked[i];
+    if (c == QLatin1Char('&')) {
+      ++i;  // the doubled "&" is text, not a mnemonic
+      continue;
+    }
+    if (!c.isLetterOrNumber() || taken.contains(c.toLower())) continue;
+    taken.insert(c.toLower());
+    return marked.insert(i, QLatin1Char('&'));
+  }
+  return marked;
+}
+
 void MainWindow::buildMenuBar() {
   QMenuBar* bar = menuBar();
   // clear() only removes the menus' actions; the menus themselves are children of the bar.
   const QList<QMenu*> oldMenus = bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
   bar->clear();
   qDeleteAll(oldMenus);
+  // Alt+X stays Exit, so no menu takes X.
+  QSet<QChar> titleKeys{QLatin1Char('x')};
   for (const MenuDefinition& definition : kMenus) {
-    QMenu* menu = bar->addMenu(uiText(context_, "Menu", definition.titleKey));
+    QMenu* menu = bar->addMenu(withMnemonic(uiText(context_, "Menu", definition.titleKey), titleKeys));
+    QSet<QChar> itemKeys;
     for (const MenuItem& item : definition.items) {
       if (item.textKey == nullptr) {
         menu->addSeparator();
@@ -148,7 +174,8 @@ void MainWindow::buildMenuBar() {
       }
       QAction* action =
           menu->addAction(setIcon(context_, ImageSetName::MenuIcons, QString::fromLatin1(item.icon)),
-                          uiText(context_, "Menu", item.textKey) + QString::fromLatin1(item.shortcut));
+                          withMnemonic(uiText(context_, "Menu", item.textKey), itemKeys) +
+                              QString::fromLatin1(item.shortcut));
       const MainCommand command = item.command;
       connect(action, &QAction::triggered, this, [this, command] { dispatchCommand(command); });
     }
@@ -261,13 +288,33 @@ void MainWindow::refreshButtonImages() {
   for (int i = 0; i < outputFormatList_->count(); ++i) outputFormatList_->setItemIcon(i, formatIcon);
 }
 
+QPoint windowPlacement(const QRect& stored, const QList<QRect>& screens, const QRect& primary) {
+  // On a screen: at least 100 by 50 pixels of the window show on one screen, its top edge (the
+  // title bar) included.
+  for (const QRect& screen : screens) {
+    const QRect shown = stored.intersected(screen);
+    if (shown.width() >= std::min(100, stored.width()) && shown.height() >= std::min(50, stored.height()) &&
+        stored.top() >= screen.top() && stored.top() <= screen.bottom())
+      return stored.topLeft();
+  }
+  if (screens.isEmpty() || primary.isEmpty()) return stored.topLeft();
+  // Centred on the primary screen as on a first start.
+  const int x = primary.width() > kMinimumWidth ? (primary.width() - kMinimumWidth) / 2 : 100;
+  const int y = primary.height() > kInnerHeight ? (primary.height() - kInnerHeight) / 2 : 100;
+  return primary.topLeft() + QPoint(x, y);
+}
+
 void MainWindow::applyPlacement() {
   const Settings::Window& stored = context_.settings.window;
   const int menu = menuBarHeight();
   setMinimumSize(kMinimumWidth, kInnerHeight + menu);
   setMaximumHeight(kInnerHeight + menu);
   resize(std::max<int>(stored.width, kMinimumWidth), kInnerHeight + menu);
-  move(stored.x, stored.y);
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  move(windowPlacement(QRect(QPoint(stored.x, stored.y), size()), screens,
+                       primary != nullptr ? primary->geometry() : QRect()));
 }
 
 void MainWindow::addShortcut(const char* keys, MainCommand command) {

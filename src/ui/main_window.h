@@ -7,6 +7,7 @@
 #include "ui/main_command.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -112,6 +113,16 @@ class MainWindow : public QMainWindow {
 // The start-up after creation: format tables, maximised state, the output lists, New, show, one
 // layout pass, then the periodic update check (not in screenshot mode).
 void startMainWindow(MainWindow& window);
+
+// Where the main window opens: the stored top-left of `stored` when the window shows on one of
+// `screens` (at least 100 by 50 pixels, its top edge included); otherwise centred on `primary`
+// as on a first start.
+QPoint windowPlacement(const QRect& stored, const QList<QRect>& screens, const QRect& primary);
+
+// The text with a keyboard mnemonic ("&") before its first letter or digit that `taken` does not
+// hold yet (compared in lower case), which is then added; a "&" of the text itself is doubled so
+// that it stays visible. Without a free character the text gets no mnemonic.
+QString withMnemonic(const QString& text, QSet<QChar>& taken);
 
 // Command 0: refresh the output folders, reset the conversion state, clear the fields, "Ready".
 void newJob(MainWindow& window);

@@ -54,12 +54,14 @@ ProgressDialog::ProgressDialog(MainWindow& window)
   timer_ = new QTimer(this);
   timer_->setInterval(kPollMilliseconds);
   connect(timer_, &QTimer::timeout, this, &ProgressDialog::poll);
-  worker_.start();
-  timer_->start();
+  // A worker that cannot start leaves the dialog without progress: OK stays disabled and the
+  // close box closes it.
+  if (worker_.start()) timer_->start();
 }
 
 void ProgressDialog::poll() {
-  if (endShown_) return;
+  // Nothing moves behind the break question: the answer decides the end that is shown.
+  if (endShown_ || asking_) return;
   if (worker_.isRunning()) {
     const ConversionWorker::Progress progress = worker_.progress();
     if (progress.processedCount > shownCount_) {
@@ -109,7 +111,9 @@ void ProgressDialog::showEnd() {
 void ProgressDialog::reject() {
   if (worker_.isRunning()) {
     worker_.hold();
+    asking_ = true;
     const bool breakRun = askBreakConversion(window_.context().dialogs, window_.context().strings, this);
+    asking_ = false;
     worker_.release();
     if (breakRun) {
       worker_.abortCurrentFile();

@@ -42,6 +42,7 @@ class ProgressDialog : public QDialog {
   int capacity_ = 40;
   int shownCount_ = 0;
   bool stopped_ = false;
+  bool asking_ = false;  // the break question is open
   bool endShown_ = false;
   QLabel* fileLabel_ = nullptr;
   QProgressBar* progressBar_ = nullptr;

@@ -70,8 +70,9 @@ QImage captureWindow(QWidget& window) {
 }
 
 void screenshotMode(GuiContext& context, const QString& folderPath) {
-  QString folder = folderPath.isEmpty() ? context.job.programFolder : folderPath;
-  if (folder.isEmpty()) folder = platform::programFolder();
+  // Without a folder the pictures go into the current folder: the program's own folder is an
+  // installation folder.
+  QString folder = folderPath.isEmpty() ? platform::currentFolder() : folderPath;
   folder = platform::withTrailingSeparator(folder);
   if (!platform::isFolder(folder)) return;
 

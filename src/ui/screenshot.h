@@ -16,6 +16,6 @@ QSize smallScreenshotSize(QSize outer);
 // image with the maker's web address drawn near its lower right corner.
 QImage captureWindow(QWidget& window);
 
-// Shows the main window with samples in `folder` (the program's folder when empty) and saves the
+// Shows the main window with samples in `folder` (the current folder when empty) and saves the
 // two pictures there. Does nothing when the folder does not exist.
 void screenshotMode(GuiContext& context, const QString& folder);

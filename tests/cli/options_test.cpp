@@ -3,6 +3,7 @@
 #include "cli/keywords.h"
 #include "cli/parameters.h"
 #include "cli/profile.h"
+#include "cli/usage.h"
 #include "settings/defaults.h"
 #include "settings/fields.h"
 #include "settings/key_value_file.h"
@@ -108,9 +109,49 @@ TEST(OptionTable, IntegersReadDecimalHexAndBinary) {
   for (const Case& c :
        {Case{"640", 640}, Case{"$280", 640}, Case{"%101", 5}, Case{"-$10", -16}, Case{"+7", 7},
         Case{" \t42", 42}, Case{"640px", 640}, Case{"abc", 0}, Case{"", 0}, Case{"$", 0}, Case{"%102", 2},
-        Case{"$fFz", 255}, Case{"4294967296", 0}, Case{"-2147483648", INT32_MIN}}) {
+        Case{"$fFz", 255}, Case{"-2147483648", INT32_MIN}}) {
     EXPECT_EQ(parseOptionInteger(QString::fromLatin1(c.text)), c.value) << c.text;
   }
+}
+
+TEST(OptionTable, IntegersBeyond32BitsClamp) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  for (const Case& c :
+       {Case{"2147483647", INT32_MAX}, Case{"2147483648", INT32_MAX}, Case{"4294967296", INT32_MAX},
+        Case{"99999999999999999999999", INT32_MAX}, Case{"-2147483649", INT32_MIN},
+        Case{"-99999999999999999999999", INT32_MIN}, Case{"$80000000", INT32_MAX}, Case{"$FFFFFFFF", INT32_MAX},
+        Case{"-$80000000", INT32_MIN}, Case{"%100000000000000000000000000000000", INT32_MAX}}) {
+    EXPECT_EQ(parseOptionInteger(QString::fromLatin1(c.text)), c.value) << c.text;
+  }
+  Settings settings = consoleDefaults();
+  applySettingOption(*findOption(QStringLiteral("--WIDTH"), false), QStringLiteral("2147483648"), settings);
+  EXPECT_EQ(settings.transform.imageWidth, INT32_MAX);
+}
+
+TEST(OptionTable, DecimalsReadOnlyTheDecimalForm) {
+  struct Case {
+    const char* text;
+    float value;
+  };
+  for (const Case& c : {Case{"0x2", 0.0f}, Case{"0X1p3", 0.0f}, Case{"inf", 0.0f}, Case{"infinity", 0.0f},
+                        Case{"2.2", 2.2f}, Case{"-1.5e1", -15.0f}, Case{".5", 0.5f}, Case{"5.", 5.0f},
+                        Case{"1e", 1.0f}, Case{"2e+x", 2.0f}, Case{" 3", 3.0f}, Case{"+", 0.0f}, Case{".", 0.0f}}) {
+    Settings settings = consoleDefaults();
+    applySettingOption(*findOption(QStringLiteral("--GAMMA"), false), QString::fromLatin1(c.text), settings);
+    EXPECT_EQ(settings.adjustment.imageGamma, c.value) << c.text;
+  }
+}
+
+TEST(Usage, TheProgramNameWithoutFolderAndExtension) {
+  EXPECT_EQ(programNameFrom("/usr/local/bin/my.conv"), QStringLiteral("my"));
+  EXPECT_EQ(programNameFrom("./quillet"), QStringLiteral("quillet"));
+  EXPECT_EQ(programNameFrom("a.b.exe"), QStringLiteral("a.b"));
+  EXPECT_EQ(programNameFrom("/opt/.conv"), QStringLiteral(".conv"));
+  EXPECT_EQ(programNameFrom(nullptr), QStringLiteral("quillet"));
+  EXPECT_EQ(usageLines(programNameFrom("/tmp/my.conv")).value(1), QStringLiteral("Usage: my -i <filename> [options]"));
 }
 
 TEST(Parameters, NameAndValueByPosition) {

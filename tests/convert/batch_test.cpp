@@ -3,7 +3,11 @@
 #include "platform/files.h"
 #include "test_support.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +399,25 @@ TEST_F(Batch, FileDateModes) {
       EXPECT_GT(modified(job_.outputPath), int64_t{1600000000});
     }
   }
+}
+
+TEST_F(Batch, OriginalFileDateKeepsTheFractionOfASecond) {
+  const QString input = file("a.jpg");
+  const QDateTime original = QDateTime::fromMSecsSinceEpoch(int64_t{1000000000} * 1000 + 789, QTimeZone::utc());
+  {
+    QFile handle(input);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(original, QFileDevice::FileModificationTime));
+  }
+  queue_[input] = {};
+  settings_.advanced.fileTimestamp = 1;
+  FakeConversion fake(folder());
+  fake.unblock();
+  ConversionWorker worker(settings_, job_, queue_, fake.function());
+  worker.start();
+  worker.wait();
+  ASSERT_EQ(worker.convertedCount(), 1);
+  EXPECT_EQ(QFileInfo(job_.outputPath).lastModified().toMSecsSinceEpoch(), original.toMSecsSinceEpoch());
 }
 
 TEST_F(Batch, StopRequestFinishesTheCurrentFile) {

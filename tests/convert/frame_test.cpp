@@ -103,6 +103,19 @@ TEST(Frame, DepthAfterTheStep) {
   }
 }
 
+// A layer the drawing code cannot make (here a size no image may have) leaves the image unframed
+// and says so.
+TEST(Frame, ALayerThatCannotBeDrawnIsNoted) {
+  std::vector<ConversionWarning> warnings;
+  BitmapPtr result = frame(solidBitmap(40, 30, kGrey), 600000000, 1, frameSettings(5, 5, 5, 5), &warnings);
+  ASSERT_TRUE(result);
+  EXPECT_PIXEL_NEAR(pixelAt(result.get(), 0, 0), kGrey, 1);
+  EXPECT_EQ(warnings, std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn});
+  warnings.clear();
+  ASSERT_TRUE(frame(solidBitmap(40, 30, kGrey), 40, 30, frameSettings(5, 5, 5, 5), &warnings));
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST(Frame, NoBitmapStaysNone) { EXPECT_FALSE(frame(nullptr, 10, 10, frameSettings(1, 1, 1, 1))); }
 
 }  // namespace

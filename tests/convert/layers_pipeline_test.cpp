@@ -5,10 +5,18 @@
 
 #include <QDir>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cmath>
 #include <thread>
 
@@ -157,6 +165,105 @@ TEST_F(LayersPipeline, TextWatermarkDrawnOnTheWorkerThread) {
   for (int y = 30; y < 60; ++y)
     for (int x = 20; x < 200; ++x) white += pixelF(hdr.get(), x, y).red > 0.95f;
   EXPECT_GT(white, 50) << "the file name is written in white";
+}
+
+// The size and depth tokens of a watermark text print this file's values: the picture equals one
+// stamped with those numbers written out.
+TEST_F(LayersPipeline, SizeAndDepthTokensInTheWatermarkText) {
+  settings_.transform.doImageResize = 1;
+  settings_.transform.imageWidth = settings_.transform.imageHeight = 50;
+  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = 1;
+  settings_.watermark.doWatermark = 1;
+  settings_.watermark.font = QStringLiteral("DejaVu Sans");
+  settings_.watermark.fontColor = QStringLiteral("FFFFFF");
+  settings_.watermark.backColor = QStringLiteral("000000");
+  settings_.watermark.backOpacity = 255;
+  settings_.watermark.textPosition = 0;
+  settings_.watermark.textXOffset = settings_.watermark.textYOffset = 0;
+  const auto stamped = [&](const QString& text, const QString& mask) {
+    settings_.watermark.text = text;
+    settings_.advanced.filenameMask = mask;
+    ConversionJob job = hdrJob(cheetahPath(), folder());
+    job.watermarkFont = loadWatermarkFont(settings_);
+    EXPECT_TRUE(job.watermarkFont);
+    EXPECT_TRUE(convertOnWorker(job));
+    return loadHdr(job.outputPath);
+  };
+  const BitmapPtr tokens = stamped(QStringLiteral("%WIDTH% x %height% @ %bpp%"), QStringLiteral("t.%ext%"));
+  const BitmapPtr written = stamped(QStringLiteral("512 x 384 @ 96"), QStringLiteral("w.%ext%"));
+  const BitmapPtr zeros = stamped(QStringLiteral("0 x 0 @ 0"), QStringLiteral("z.%ext%"));
+  ASSERT_TRUE(tokens && written && zeros);
+  ASSERT_EQ(FreeImage_GetWidth(tokens.get()), 512u);
+  int differentFromWritten = 0, differentFromZeros = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const RgbF a = pixelF(tokens.get(), x, y), b = pixelF(written.get(), x, y), c = pixelF(zeros.get(), x, y);
+      differentFromWritten += a.red != b.red || a.green != b.green || a.blue != b.blue;
+      differentFromZeros += a.red != c.red || a.green != c.green || a.blue != c.blue;
+    }
+  EXPECT_EQ(differentFromWritten, 0);
+  EXPECT_GT(differentFromZeros, 20);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any small limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Address space in use by this process, from /proc.
+rlim_t addressSpaceInUse() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// No thread can be started (the address space is nearly used up, as under a memory limit): the
+// layers that the drawing code would split over helper threads are skipped with their warning
+// instead of waiting forever for threads that never run.
+TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
+  if (kSanitized) GTEST_SKIP() << "needs a small address-space limit";
+  // A grey picture: turning it into the 32-bit layer is work Qt splits over its threads.
+  QImage grey(512, 512, QImage::Format_Grayscale8);
+  grey.fill(128);
+  ASSERT_TRUE(grey.save(dir_.filePath(QStringLiteral("grey.png")), "PNG"));
+  settings_.watermark.doWatermark = 2;
+  settings_.watermark.image = dir_.filePath(QStringLiteral("grey.png"));
+  const Settings framed = [&] {
+    Settings s = settings_;
+    s.frame.doFrame = 1;
+    s.frame.solidLeft = s.frame.solidRight = s.frame.solidTop = s.frame.solidBottom = 8;
+    return s;
+  }();
+  BitmapPtr picture = solidBitmap(512, 384, 90, 90, 90);
+  ASSERT_TRUE(picture);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Room for the layers of this picture, not for one more thread stack.
+    const rlim_t limit = addressSpaceInUse() + 7 * 1024 * 1024;
+    rlimit as{limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(10);
+    std::vector<ConversionWarning> warnings;
+    BitmapPtr framed24 = frame(BitmapPtr(FreeImage_Clone(picture.get())), 512, 384, framed, &warnings);
+    BitmapPtr marked = watermark(std::move(framed24), 512, 384, framed, ConversionJob{}, &warnings);
+    const bool expected = marked && warnings == std::vector<ConversionWarning>{ConversionWarning::FrameNotDrawn,
+                                                                               ConversionWarning::WatermarkNotDrawn};
+    _exit(expected ? 0 : 11);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  QElapsedTimer timer;
+  timer.start();
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (timer.elapsed() > 60000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the drawing waited for threads that never ran";
+    }
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LayersPipeline, WatermarkWithoutRoomFailsTheFile) {

@@ -23,12 +23,16 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/quillet
 share/applications/quillet.desktop
 share/bash-completion/completions/quillet
+share/doc/quillet/changelog.Debian.gz
+share/doc/quillet/copyright
 share/doc/quillet/main-window.png
 share/doc/quillet/manual.html"
 for size in 16 32 48 64 128 256; do
   expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/quillet.png"
 done
-expected+=$'\n'"share/man/man1/quillet.1"
+expected+=$'\n'"share/man/man1/quillet.1.gz"
+expected+=$'\n'"share/lintian/overrides/quillet"
+expected+=$'\n'"share/metainfo/example.lumavane.quillet.metainfo.xml"
 expected+=$'\n'"share/quillet/gfx/handdrawn.zip"
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort <<<"$expected")
@@ -38,6 +42,8 @@ if [[ $actual != "$expected" ]]; then
 fi
 [[ -x $prefix/bin/quillet ]] || fail "bin/quillet is not executable"
 desktop-file-validate "$prefix/share/applications/quillet.desktop" || fail "the desktop entry is not valid"
+gzip -t "$prefix/share/man/man1/quillet.1.gz" || fail "the installed man page is not a gzip file"
+gzip -t "$prefix/share/doc/quillet/changelog.Debian.gz" || fail "the installed changelog is not a gzip file"
 for size in 16 32 48 64 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/quillet.png" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon is not a $size-pixel PNG"

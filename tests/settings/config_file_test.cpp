@@ -272,6 +272,8 @@ TEST_F(ConfigFile, EveryWrittenFieldSurvivesARoundTrip) {
     const QString group = QString::fromLatin1(field.group), key = QString::fromLatin1(field.key);
     const bool perFormat = (group == "Input" || group == "Output") && key != "Format" && key != "HDR BPP";
     const Settings& expected = perFormat ? defaults : settings;
+    // The HDR group's values are range-checked on load (HdrValuesOutOfRange...).
+    if (group == "HDR") continue;
     if (group == "General" && key == "CFG")
       EXPECT_EQ(loaded.general.cfg, 17);
     else
@@ -340,6 +342,63 @@ TEST_F(ConfigFile, OnlyRegularFilesAreReplacedAlsoThroughLinks) {
   EXPECT_TRUE(saveConfig(settings));
   EXPECT_TRUE(QFileInfo(settings.configPath).isSymLink());
   EXPECT_TRUE(folder.read(QStringLiteral("real.ini")).startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(ConfigFile, HdrGroupIsWrittenOnlyWhenAValueDiffersAndFollowsPrivacy) {
+  applyDefaults(settings, false, kEnv);
+  ASSERT_TRUE(saveConfig(settings));
+  const QByteArray plain = saved();
+  EXPECT_FALSE(plain.contains("[HDR]"));
+
+  settings.hdr.linear = 1;
+  settings.hdr.exposure = -1.5f;
+  settings.hdr.colourProfile = static_cast<int8_t>(ColourProfileUse::Srgb);
+  settings.hdr.severalInputs = static_cast<int8_t>(SeveralInputs::ConvertEach);
+  settings.hdr.mergeResponse = static_cast<int8_t>(MergeResponse::Linear);
+  settings.hdr.mergeAlign = 0;
+  settings.hdr.mergeDeghost = 0;
+  ASSERT_TRUE(saveConfig(settings));
+  const QByteArray withHdr = saved();
+  // The specified groups stay byte for byte; the HDR group is appended after them.
+  ASSERT_TRUE(withHdr.startsWith(plain));
+  EXPECT_EQ(withHdr.mid(plain.size()).toStdString(),
+            std::string("[HDR]\r\nSeveral Input Files = 1\r\nLinear = 1\r\nExposure = -1.500000\r\n"
+                       "Colour Profile = 1\r\nMerge Response = 2\r\nMerge Align = 0\r\n"
+                       "Merge Deghost = 0\r\n; \r\n"));
+
+  const Settings loaded = load(withHdr);
+  EXPECT_EQ(loaded.hdr.linear, 1);
+  EXPECT_FLOAT_EQ(loaded.hdr.exposure, -1.5f);
+  EXPECT_EQ(loaded.hdr.colourProfile, 1);
+  EXPECT_EQ(loaded.hdr.severalInputs, 1);
+  EXPECT_EQ(loaded.hdr.mergeResponse, 2);
+  EXPECT_EQ(loaded.hdr.mergeAlign, 0);
+  EXPECT_EQ(loaded.hdr.mergeDeghost, 0);
+}
+
+TEST_F(ConfigFile, HdrValuesOutOfRangeReadAsDefaultsOrClamped) {
+  const struct {
+    QByteArray line;
+    float exposure;
+    int8_t linear;
+    int8_t mergeAlign;
+  } cases[] = {
+      {"Exposure = 99", 20.0f, 0, 1},
+      {"Exposure = -300.5", -20.0f, 0, 1},
+      {"Exposure = NaN", 0.0f, 0, 1},
+      {"Linear = 7", 0.0f, 0, 1},
+      {"Merge Align = -1", 0.0f, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const Settings loaded = load("[HDR]\r\n" + c.line + "\r\n");
+    EXPECT_FLOAT_EQ(loaded.hdr.exposure, c.exposure) << c.line.constData();
+    EXPECT_EQ(loaded.hdr.linear, c.linear) << c.line.constData();
+    EXPECT_EQ(loaded.hdr.mergeAlign, c.mergeAlign) << c.line.constData();
+  }
+  // A file without the group loads the defaults.
+  const Settings none = load("[Privacy]\r\nClean Recent Files = 1\r\n");
+  EXPECT_EQ(none.hdr.linear, 0);
+  EXPECT_EQ(none.hdr.mergeDeghost, 1);
 }
 
 }  // namespace

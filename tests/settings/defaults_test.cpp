@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 DefaultsEnvironment environment(int width, int height) { return {width, height, 1700000000}; }
@@ -61,7 +63,10 @@ TEST(Defaults, NotableValues) {
 }
 
 TEST(Fields, TableCoversEveryFieldOnceAndFindsBppKeys) {
-  EXPECT_EQ(settingFields().size(), 132u);
+  // The specified groups hold 132 fields; the HDR extension group comes last with 7.
+  ASSERT_EQ(settingFields().size(), 139u);
+  for (size_t i = 0; i < settingFields().size(); ++i)
+    EXPECT_EQ(std::string(settingFields()[i].group) == "HDR", i >= 132u) << i;
   Settings s;
   ASSERT_NE(outputBppField(s, QStringLiteral("hdr")), nullptr);
   *outputBppField(s, QStringLiteral("hdr")) = 96;

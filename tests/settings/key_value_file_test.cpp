@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -161,7 +163,8 @@ TEST(ParseDecimalInt, BehavesLikeTheCLibraryStoredAt32Bits) {
                           "9223372036854775807",
                           "-9223372036854775808"};
   for (const char* input : inputs) {
-    const auto expected = static_cast<int32_t>(std::strtol(input, nullptr, 10));
+    // strtol's value with the magnitude clamped to the 32-bit range, never wrapped.
+    const auto expected = static_cast<int32_t>(std::clamp<long long>(std::strtoll(input, nullptr, 10), INT32_MIN, INT32_MAX));
     EXPECT_EQ(parseDecimalInt(QString::fromLatin1(input)), expected) << '"' << input << '"';
   }
   EXPECT_EQ(parseDecimalInt(QStringLiteral("12\u0663")), 12);  // non-ASCII digits end the number
@@ -178,6 +181,10 @@ TEST(ParseDecimalFloat, CSyntaxAndTheSpecialWords) {
       {"", 0.0f},          {"abc", 0.0f},       {"+Infinity", inf},     {"-Infinity", -inf},
       {"+INFINITY", inf},  {"-infinity", -inf}, {"+Infinityx", inf},    {"1e999", inf},
       {"0.010000", 0.01f}, {"9.990000", 9.99f},
+      // Only the decimal form: no hexadecimal floats, no bare "inf".
+      {"0x2", 0.0f},       {"0x1p3", 0.0f},     {"-0X10", -0.0f},       {"inf", 0.0f},
+      {"infinity", 0.0f},  {"1e", 1.0f},        {"1e+", 1.0f},          {"5.", 5.0f},
+      {".", 0.0f},         {"-.5e-1", -0.05f},
   };
   for (const auto& c : cases)
     EXPECT_EQ(parseDecimalFloat(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';

@@ -7,7 +7,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QThread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 
@@ -245,6 +253,97 @@ TEST_F(ConversionTest, BreakQuestionHoldsTheWorkerAndNoContinues) {
   EXPECT_EQ(end.title, QStringLiteral("Conversion complete (2/2)"));
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 2 of 2"));
   EXPECT_EQ(end.barValue, 3);
+}
+
+// The file ends while the break question is open: nothing of the end is shown behind the
+// question, and the answer decides which end is shown.
+TEST_F(ConversionTest, TheBreakAnswerDecidesTheEndWhenTheFileFinishesDuringTheQuestion) {
+  for (const bool yes : {true, false}) {
+    Gate gate;
+    context->convert = [&gate](const Settings&, ConversionJob&) {
+      gate.wait();
+      return true;
+    };
+    MainWindow& w = open();
+    queue.clear();
+    queue[samplePhoto()] = FileQueueEntry{};
+    bool endShownDuringQuestion = true;
+    dialogs.answerYes = yes;
+    dialogs.duringQuestion = [&] {
+      auto* dialog = w.findChild<ProgressDialog*>();
+      gate.open();
+      while (dialog->worker().isRunning()) QThread::msleep(1);
+      for (int i = 0; i < 10; ++i) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+      }
+      endShownDuringQuestion = dialog->endShown();
+    };
+    const ProgressEnd end = driveProgress(
+        w, [&] { runProgressDialog(w); },
+        [&](ProgressDialog& dialog) {
+          if (dialog.windowTitle() != QStringLiteral("Converting (1/1)")) return false;
+          dialog.close();
+          return true;
+        });
+    EXPECT_FALSE(endShownDuringQuestion) << yes;
+    EXPECT_EQ(end.title, yes ? QStringLiteral("Conversion stopped (1/1)") : QStringLiteral("Conversion complete (1/1)"));
+    EXPECT_EQ(end.label, yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Files converted: 1 of 1"));
+    EXPECT_EQ(w.statusText(), yes ? QStringLiteral("Conversion stopped") : QStringLiteral("Conversion complete"));
+    dialogs.duringQuestion = nullptr;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any small limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The worker thread cannot start (the address space is nearly used up): the dialog shows no
+// progress, OK stays disabled and the close box closes it; nothing ends the program.
+TEST_F(ConversionTest, AWorkerThatCannotStartLeavesTheDialogClosable) {
+  if (kSanitized) GTEST_SKIP() << "needs a small address-space limit";
+  std::atomic<int> calls{0};
+  context->convert = [&](const Settings&, ConversionJob&) { return ++calls > 0; };
+  MainWindow& w = open();
+  queue[samplePhoto()] = FileQueueEntry{};
+  const pid_t child = fork();
+  if (child == 0) {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) _exit(10);
+    const rlim_t inUse = static_cast<rlim_t>(statm.readAll().split(' ').value(0).toULongLong()) *
+                         static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlim_t limit = inUse + 4 * 1024 * 1024;  // no room for a thread's stack
+    rlimit as{limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(11);
+    // Stacks that earlier threads left for reuse are taken by threads that only wait, so that
+    // the next thread really needs new memory.
+    static std::mutex mutex;
+    static std::condition_variable never;
+    for (int i = 0; i < 1000; ++i) {
+      try {
+        std::thread([] {
+          std::unique_lock lock(mutex);
+          never.wait(lock);
+        }).detach();
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    alarm(60);  // a hang ends the child with a signal
+    ProgressDialog dialog(w);
+    const bool quiet = !dialog.worker().isRunning() && dialog.worker().startFailed() && !dialog.endShown() &&
+                       !dialog.okButton()->isEnabled() && calls == 0;
+    dialog.setResult(QDialog::Accepted);
+    dialog.reject();  // the close box
+    _exit(quiet && dialog.result() == QDialog::Rejected ? 0 : 12);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ConversionTest, RecentFoldersAfterConversions) {

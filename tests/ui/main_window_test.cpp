@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -29,6 +30,20 @@ QStringList actionTexts(const QList<QAction*>& actions, bool tooltips = false) {
     texts << (action->isSeparator() ? QStringLiteral("-") : tooltips ? action->toolTip() : action->text());
   }
   return texts;
+}
+
+// The texts as shown: a mnemonic's "&" hidden, a doubled "&" shown once.
+QStringList visibleTexts(const QStringList& texts) {
+  QStringList shown;
+  for (const QString& text : texts) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+      plain += text[i];
+    }
+    shown << plain;
+  }
+  return shown;
 }
 
 using MainWindowTest = WindowTest;
@@ -64,6 +79,36 @@ TEST_F(MainWindowTest, GeometryAndLimits) {
   EXPECT_EQ(w.innerHeight(), 260);
 }
 
+TEST(WindowPlacement, StoredOnlyWhenOnAScreen) {
+  const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
+  const QList<QRect> screens{left, right};
+  struct Case {
+    QRect stored;
+    QPoint expected;
+  };
+  const QPoint centred(705, 410);  // (1920 - 510) / 2, (1080 - 260) / 2
+  for (const Case& c : {Case{QRect(120, 90, 510, 300), QPoint(120, 90)},
+                        Case{QRect(2500, 500, 510, 300), QPoint(2500, 500)},    // on the second screen
+                        Case{QRect(1800, 100, 510, 300), QPoint(1800, 100)},    // across both
+                        Case{QRect(5000, 5000, 510, 300), centred},             // off every screen
+                        Case{QRect(-3000, 100, 510, 300), centred},
+                        Case{QRect(100, -200, 510, 300), centred},              // title bar above the top
+                        Case{QRect(3180, 100, 510, 300), centred},              // 20 pixels show
+                        Case{QRect(100, 1060, 510, 300), centred}}) {           // 20 rows show
+    EXPECT_EQ(windowPlacement(c.stored, screens, left), c.expected) << c.stored.x() << "," << c.stored.y();
+  }
+  EXPECT_EQ(windowPlacement(QRect(5000, 5000, 510, 300), {QRect(0, 0, 500, 200)}, QRect(0, 0, 500, 200)),
+            QPoint(100, 100));
+}
+
+TEST_F(MainWindowTest, AStoredPositionOffEveryScreenIsCentred) {
+  settings.window.x = 40000;
+  settings.window.y = -40000;
+  MainWindow& w = open();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(w.pos(), screen.topLeft() + QPoint((screen.width() - 510) / 2, (screen.height() - 260) / 2));
+}
+
 TEST_F(MainWindowTest, ControlsFollowTheWidth) {
   MainWindow& w = open();
   EXPECT_EQ(w.inputEdit()->geometry(), QRect(10, 20, 350, 20));
@@ -92,13 +137,13 @@ TEST_F(MainWindowTest, MenusCarryTextsShortcutsAndIcons) {
   MainWindow& w = open();
   const QList<QAction*> menus = w.menuBar()->actions();
   ASSERT_EQ(menus.size(), 3);
-  EXPECT_EQ(actionTexts(menus), (QStringList{"File", "Converter", "Help"}));
+  EXPECT_EQ(visibleTexts(actionTexts(menus)), (QStringList{"File", "Converter", "Help"}));
   EXPECT_EQ(
-      actionTexts(menus[0]->menu()->actions()),
+      visibleTexts(actionTexts(menus[0]->menu()->actions())),
       (QStringList{"New\tCtrl+N", "-", "Add Input File...", "Select Output Folder...", "-", "Exit\tAlt+X"}));
-  EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
+  EXPECT_EQ(visibleTexts(actionTexts(menus[1]->menu()->actions())),
             (QStringList{"Convert\tF5", "-", "Find a File Converter...", "-", "Preferences..."}));
-  EXPECT_EQ(actionTexts(menus[2]->menu()->actions()),
+  EXPECT_EQ(visibleTexts(actionTexts(menus[2]->menu()->actions())),
             (QStringList{"User Manual...\tF1", "-", "Send Feedback", "Visit the Program's Homepage",
                          "Check For a New Version", "-", "About..."}));
   for (const QAction* menu : menus) {
@@ -192,6 +237,52 @@ TEST_F(MainWindowTest, ShortcutsAndExit) {
   press(Qt::Key_X, Qt::AltModifier);
   EXPECT_EQ(quit.count(), 1);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST(Mnemonics, FirstFreeLetterOrDigit) {
+  QSet<QChar> taken{QLatin1Char('x')};
+  EXPECT_EQ(withMnemonic(QStringLiteral("File"), taken), QStringLiteral("&File"));
+  EXPECT_EQ(withMnemonic(QStringLiteral("fax"), taken), QStringLiteral("f&ax"));
+  EXPECT_EQ(withMnemonic(QStringLiteral("Save & Exit"), taken), QStringLiteral("&Save && Exit"));
+  EXPECT_EQ(withMnemonic(QStringLiteral("X & 1"), taken), QStringLiteral("X && &1"));
+  EXPECT_EQ(withMnemonic(QStringLiteral("fa"), taken), QStringLiteral("fa"));
+  EXPECT_EQ(withMnemonic(QString(), taken), QString());
+}
+
+TEST_F(MainWindowTest, MenuBarMnemonicsAltLetterAndF10) {
+  MainWindow& w = open();
+  const QList<QAction*> menus = w.menuBar()->actions();
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(actionTexts(menus), (QStringList{"&File", "&Converter", "&Help"}));
+  EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
+            (QStringList{"&New\tCtrl+N", "-", "&Add Input File...", "&Select Output Folder...", "-", "&Exit\tAlt+X"}));
+  EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
+            (QStringList{"&Convert\tF5", "-", "&Find a File Converter...", "-", "&Preferences..."}));
+  EXPECT_EQ(actionTexts(menus[2]->menu()->actions()),
+            (QStringList{"&User Manual...\tF1", "-", "&Send Feedback", "&Visit the Program's Homepage",
+                         "&Check For a New Version", "-", "&About..."}));
+
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  QTest::keyClick(w.inputEdit(), Qt::Key_F, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(menus[0]->menu()->isVisible());
+  EXPECT_EQ(w.menuBar()->activeAction(), menus[0]);
+  menus[0]->menu()->hide();
+  w.menuBar()->setActiveAction(nullptr);
+  QApplication::processEvents();
+  ASSERT_FALSE(menus[0]->menu()->isVisible());
+
+  QTest::keyClick(w.inputEdit(), Qt::Key_F10, Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(w.menuBar()->activeAction(), menus[0]);
+  EXPECT_TRUE(menus[0]->menu()->isVisible());
+  menus[0]->menu()->hide();
+
+  // Alt+X still exits.
+  QSignalSpy quit(&w, &MainWindow::quitRequested);
+  QTest::keyClick(w.inputEdit(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_EQ(quit.count(), 1);
 }
 
 TEST_F(MainWindowTest, NewClearsTheForm) {

@@ -5,8 +5,14 @@
 #include "ui/shorten_middle.h"
 #include "ui/uninstall_feedback.h"
 
+#include "ui/font_chooser.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,46 @@ TEST(QtDialogs, FilterTextsForTheOpenFileDialog) {
             QStringLiteral("JPEG File (*.jif *.jpe *.jpeg *.jpg)"));
   EXPECT_EQ(qtFilterText({QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")}),
             QStringLiteral("All Files (*.*)"));
+}
+
+// The font chooser offers name, size, bold and italic, no effects, and opens on the name asked for,
+// also one that only a substitute serves.
+TEST(QtDialogs, FontChooserOpensOnTheSelectedNameWithoutEffects) {
+  struct Case {
+    const char* asked;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Arial", "Arial"}, Case{"dejavu sans", "DejaVu Sans"}, Case{"DejaVu Serif", "DejaVu Serif"}}) {
+    QFont initial(QString::fromLatin1(c.asked));
+    initial.setPointSize(23);
+    initial.setBold(true);
+    FontChooser chooser(initial, nullptr);
+    ASSERT_NE(chooser.familyList()->currentItem(), nullptr) << c.asked;
+    EXPECT_EQ(chooser.familyList()->currentItem()->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(chooser.sizeBox()->value(), 23);
+    EXPECT_TRUE(chooser.boldBox()->isChecked());
+    EXPECT_FALSE(chooser.italicBox()->isChecked());
+    QStringList boxes;
+    for (const QCheckBox* box : chooser.findChildren<QCheckBox*>()) boxes << box->text();
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Bold"), QStringLiteral("Italic")}));
+  }
+
+  // Through the dialog interface: the dialog opens, the user ticks Italic and presses OK.
+  QFont initial(QStringLiteral("Arial"));
+  initial.setPointSize(14);
+  QTimer::singleShot(0, [] {
+    auto* chooser = qobject_cast<FontChooser*>(QApplication::activeModalWidget());
+    if (chooser == nullptr) return;
+    chooser->italicBox()->setChecked(true);
+    chooser->accept();
+  });
+  QtDialogService dialogs;
+  const std::optional<QFont> chosen = dialogs.chooseFont(nullptr, initial);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->family(), QStringLiteral("Arial"));
+  EXPECT_EQ(chosen->pointSize(), 14);
+  EXPECT_TRUE(chosen->italic());
+  EXPECT_FALSE(chosen->underline() || chosen->strikeOut());
 }
 
 TEST(UninstallFeedback, WindowLayoutAndTexts) {

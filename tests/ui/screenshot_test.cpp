@@ -63,6 +63,16 @@ TEST_F(ScreenshotTest, SavesBothPicturesOfTheSampleWindow) {
   EXPECT_EQ(small.width, 180u);
 }
 
+TEST_F(ScreenshotTest, WithoutAFolderWritesIntoTheCurrentFolder) {
+  const QString here = folder(QStringLiteral("here")).chopped(1);
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(here));
+  screenshotMode(*context, QString());
+  QDir::setCurrent(before);
+  EXPECT_GT(readJpeg(here + QStringLiteral("/quillet1.jpg")).width, 0u);
+  EXPECT_EQ(readJpeg(here + QStringLiteral("/quillet1x.jpg")).width, 180u);
+}
+
 TEST_F(ScreenshotTest, MissingFolderWritesNothing) {
   const QString missing = temp.filePath(QStringLiteral("missing"));
   screenshotMode(*context, missing);

@@ -1,0 +1,196 @@
+// Requests the console cannot honour: each is named by one warning line on standard error while
+// standard output stays as it is; a worker thread that cannot start fails the run cleanly.
+#include <FreeImage.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QString kSample = QStringLiteral(QUILLET_SAMPLES_DIR "/cheetah_1024x768.jpg");
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any limit used here
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct ProgramRun {
+  QString out;
+  QString err;
+  int status = -1;  // -1 when ended by a signal
+};
+
+QString lines(const QStringList& list) { return list.isEmpty() ? QString() : list.join('\n') + '\n'; }
+
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Limits set in the child before it starts the program.
+struct Limits {
+  std::optional<rlim_t> stack;
+  std::optional<rlim_t> addressSpace;
+};
+
+class Misuse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    for (const char* sub : {"run", "config", "in", "out", "logs"}) ASSERT_TRUE(QDir(dir_.path()).mkpath(sub));
+    QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    input_ = path("in/cheetah.jpg");
+    ASSERT_TRUE(QFile::copy(kSample, input_));
+  }
+
+  QString path(const QString& relative) const { return dir_.filePath(relative); }
+  QString output() const { return path("out/cheetah.hdr"); }
+
+  ProgramRun run(const QStringList& arguments, const Limits& limits = {}) const {
+    std::vector<QByteArray> argStore{QByteArrayLiteral(QUILLET_EXECUTABLE)};
+    for (const QString& argument : arguments) argStore.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const QByteArray entry(*e);
+      if (entry.startsWith("XDG_RUNTIME_DIR=") || entry.startsWith("XDG_CONFIG_HOME=")) continue;
+      envStore.push_back(entry);
+    }
+    envStore.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(path("run")));
+    envStore.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(path("config")));
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray outPath = QFile::encodeName(path("logs/out")), errPath = QFile::encodeName(path("logs/err"));
+    const QByteArray folder = QFile::encodeName(dir_.path());
+
+    const pid_t child = fork();
+    if (child == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+          ::chdir(folder.constData()) != 0)
+        _exit(127);
+      if (limits.stack) {
+        rlimit limit{*limits.stack, *limits.stack};
+        if (::setrlimit(RLIMIT_STACK, &limit) != 0) _exit(127);
+      }
+      if (limits.addressSpace) {
+        rlimit limit{*limits.addressSpace, *limits.addressSpace};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+      }
+      ::execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    ProgramRun result;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readText(path("logs/out"));
+    result.err = readText(path("logs/err"));
+    return result;
+  }
+
+  // Width of the written Radiance picture; 0 when there is none.
+  unsigned outputWidth() const {
+    const QByteArray name = QFile::encodeName(output());
+    FIBITMAP* bitmap = FreeImage_Load(FIF_HDR, name.constData(), 0);
+    if (bitmap == nullptr) return 0;
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    FreeImage_Unload(bitmap);
+    return width;
+  }
+
+  QTemporaryDir dir_;
+  QString input_;
+};
+
+TEST_F(Misuse, UnrecognisedOptionsAreNamedOnStandardError) {
+  const QStringList base{"-i", input_, "-o", path("out"), "--filename-mask=cheetah.%ext%"};
+  const ProgramRun plain = run(base);
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(plain.err, QString());
+  ASSERT_TRUE(QFile::remove(output()));
+
+  QFile profile(path("in/typo.ini"));
+  ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+  profile.write("[CLI]\n--wdth = 20\n--greyscale = 1\n");
+  profile.close();
+  const ProgramRun typos = run(base + QStringList{"--widht=50", "-z", "stray", "--profile=" + path("in/typo.ini")});
+  EXPECT_EQ(typos.out, plain.out);
+  EXPECT_EQ(typos.err, lines({"Warning: Unrecognised option ignored: --widht=50",
+                              "Warning: Unrecognised option ignored: -z",
+                              "Warning: Unrecognised option ignored: --wdth (" + path("in/typo.ini") + ")"}));
+  EXPECT_EQ(typos.status, 0);
+  EXPECT_EQ(outputWidth(), 1024u);  // no width was applied
+
+  // Without an input the window would start; the warning still comes first, and an error stays
+  // the error.
+  const ProgramRun error = run({"--widht=50", "--width"});
+  EXPECT_EQ(error.out, lines({"Error: Incorrect number of parameters"}));
+  EXPECT_EQ(error.err, lines({"Warning: Unrecognised option ignored: --widht=50"}));
+  EXPECT_EQ(error.status, 2);
+}
+
+TEST_F(Misuse, AWatermarkOrLayerThatCannotBeMadeIsNamedAndTheFileConverts) {
+  QFile notAnImage(path("in/notes.png"));
+  ASSERT_TRUE(notAnImage.open(QIODevice::WriteOnly));
+  notAnImage.write("not a picture at all");
+  notAnImage.close();
+  // 9000 x 8000 pixels in a small file: more than a watermark layer may hold.
+  QImage huge(9000, 8000, QImage::Format_Mono);
+  ASSERT_FALSE(huge.isNull());
+  huge.fill(0);
+  ASSERT_TRUE(huge.save(path("in/huge.png"), "PNG"));
+
+  const struct {
+    QStringList options;
+    QString warning;
+  } cases[] = {
+      {{"--wm-image=" + path("in/notes.png")}, "Warning: The watermark image cannot be read: " + path("in/notes.png")},
+      {{"--wm-image=" + path("in/huge.png")},
+       "Warning: The watermark image has too many pixels: " + path("in/huge.png")},
+      {{"--wm-text=x", "--wm-font=DejaVu Sans", "--wm-text-padding=6000"},
+       "Warning: The watermark cannot be drawn: " + input_},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(output());
+    const ProgramRun result = run(QStringList{"-q", "-i", input_, "-o", path("out"), "--filename-mask=cheetah.%ext%"} + c.options);
+    EXPECT_EQ(result.out, QString()) << c.warning.toStdString();
+    EXPECT_EQ(result.err, lines({c.warning}));
+    EXPECT_EQ(result.status, 0) << c.warning.toStdString();
+    EXPECT_EQ(outputWidth(), 1024u) << c.warning.toStdString();
+  }
+}
+
+// Each new thread asks for a stack as large as the stack limit, which the address-space limit
+// refuses: the run fails with its reason instead of ending on an uncaught exception.
+TEST_F(Misuse, AWorkerThreadThatCannotStartFailsTheRun) {
+  if (kSanitized) GTEST_SKIP() << "needs an address-space limit";
+  const rlim_t gigabyte = rlim_t{1} << 30;
+  const ProgramRun result = run({"-i", input_, "-o", path("out")}, Limits{32 * gigabyte, 16 * gigabyte});
+  EXPECT_TRUE(result.out.endsWith(lines({"Converting...", "Conversion stopped"}))) << result.out.toStdString();
+  EXPECT_EQ(result.err, lines({"Unable to start the conversion: the system refused a new thread"}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(QDir(path("out")).isEmpty());
+}
+
+}  // namespace
