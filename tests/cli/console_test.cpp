@@ -598,10 +598,11 @@ TEST_F(Console, AGraphicalStartWithoutADisplaySaysSo) {
   for (const QStringList& arguments : {QStringList{}, QStringList{"--inptu=" + input_}, QStringList{input_}}) {
     const Result result = run(arguments, Input::Null, kExecutable, QString(), noDisplay);
     EXPECT_EQ(result.out, QString()) << arguments.join(' ').toStdString();
-    EXPECT_EQ(result.err,
-              "Error: No display is available for the window (DISPLAY is not set). To convert in the console: "
-              "quillet -i FILE [-o FOLDER]\n")
-        << arguments.join(' ').toStdString();
+    // The last line (a mistyped option is named on the line before).
+    EXPECT_TRUE(result.err.endsWith(
+        "Error: No display is available for the window (DISPLAY is not set). To convert in the console: "
+        "quillet -i FILE [-o FOLDER]\n"))
+        << result.err.toStdString();
     EXPECT_EQ(result.status, 1) << arguments.join(' ').toStdString();
   }
 }
