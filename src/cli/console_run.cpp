@@ -263,6 +263,10 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
       platform::printErrorLine(message("Unable to open file", job.inputPath) +
                                QStringLiteral(" The image has too many pixels."));
       break;
+    case ConversionFailure::TooManyScans:
+      platform::printErrorLine(message("Unable to open file", job.inputPath) +
+                               QStringLiteral(" The image has too many progressive scans."));
+      break;
     case ConversionFailure::StepFailed:
       platform::printErrorLine(QStringLiteral("Unable to convert the file: ") + job.inputPath +
                                QLatin1Char('!'));
@@ -270,7 +274,12 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
     case ConversionFailure::CannotSave:
       platform::printErrorLine(message("Unable to save file", job.outputPath));
       break;
+    case ConversionFailure::OutputIsInput:
+      platform::printErrorLine(message("Unable to save file", job.outputPath) +
+                               QStringLiteral(" The output would replace the input file."));
+      break;
     case ConversionFailure::None:
+    case ConversionFailure::Aborted:
       break;
   }
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -18,9 +19,12 @@
 enum class ConversionFailure {
   None,
   CannotOpen,  // missing, unreadable or not a JPEG
-  TooLarge,    // more pixels than the decoder is allowed to reserve
+  TooLarge,    // more pixels than the decoder is allowed to reserve, or a step would make
+  TooManyScans,  // a progressive JPEG with more scans than any camera writes
   StepFailed,  // a transform or the depth conversion yielded no image
   CannotSave,  // the output could not be written
+  OutputIsInput,  // the output path names the input file, which stays untouched
+  Aborted,     // the user broke the conversion while this file was between steps
 };
 
 // Something the settings asked for that a file went without; the file itself converted.
@@ -31,7 +35,7 @@ enum class ConversionWarning {
   FrameNotDrawn,             // the frame layer could not be made (memory)
 };
 
-// Largest image, in pixels, that the pipeline decodes or creates by resizing.
+// Largest image, in pixels, that the pipeline decodes or that any step creates.
 inline constexpr int64_t kDefaultPixelLimit = static_cast<int64_t>(kMaxImagePixels);
 
 struct ConversionJob {
@@ -72,6 +76,10 @@ struct ConversionJob {
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
   std::string lastProfileProblem;  // linear light: why the embedded colour profile was not used
   std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
+
+  // Set by whoever runs the conversion (the worker): when it reads true, the chain stops at the
+  // next step and the file fails with Aborted, so that a long file does not hold up a break.
+  const std::atomic<bool>* abortFile = nullptr;
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;

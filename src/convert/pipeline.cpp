@@ -3,6 +3,7 @@
 #include "convert/bitmap.h"
 #include "convert/colour.h"
 #include "convert/format_tables.h"
+#include "convert/jpeg_load.h"
 #include "convert/layers.h"
 #include "convert/naming.h"
 #include "convert/stream_road.h"
@@ -12,6 +13,8 @@
 #include "hdr/linear_light.h"
 #include "hdr/radiance_writer.h"
 #include "hdr/rgbe_rows.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 #include <QFile>
@@ -22,20 +25,16 @@
 
 namespace {
 
-constexpr int kJpegLoadFlags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-
 // The probe has already refused an oversized image; this decodes it and sets the failure
 // reason and the decode-warning flag.
 BitmapPtr loadInput(ConversionJob& job, int extraFlags = 0) {
-  FreeImageMessages messages;
-  BitmapPtr bitmap(
-      FreeImage_Load(FIF_JPEG, QFile::encodeName(job.inputPath).constData(), kJpegLoadFlags | extraFlags));
-  if (!bitmap) {
+  JpegLoad load = loadJpegUpright(platform::nativePath(job.inputPath).toStdString(), extraFlags);
+  if (!load.bitmap) {
     job.lastFailure = ConversionFailure::CannotOpen;
     return nullptr;
   }
-  job.lastDecodeWarning = messages.any();
-  return bitmap;
+  job.lastDecodeWarning = load.decodeWarning;
+  return std::move(load.bitmap);
 }
 
 unsigned DLL_CALLCONV writeToFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -107,6 +106,11 @@ Settings coloursForProfile(const Settings& settings, const LinearLight& light) {
   recolour(s.watermark.fontColor);
   recolour(s.watermark.backColor);
   return s;
+
+
+bool abortFile(ConversionJob& job) {
+  job.lastFailure = ConversionFailure::Aborted;
+  return false;
 }
 
 // The whole chain on a decoded bitmap, then the save.
@@ -145,12 +149,16 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
     return false;
   }
 
+  // Between steps a break of the run stops this file.
+  const auto aborted = [&] { return job.abortFile != nullptr && job.abortFile->load(); };
+  if (aborted()) return abortFile(job);
   bitmap = rotate(std::move(bitmap), settings);
   const auto width = [&] { return bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0; };
   const auto height = [&] { return bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0; };
   // The size is read before the call: in one argument list the move may come first.
   const int rotatedWidth = width();
   const int rotatedHeight = height();
+  if (aborted()) return abortFile(job);
   bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
@@ -159,23 +167,32 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
   job.resultHeight = resultHeight;
   if (job.automaticDepth != 0) job.outputBpp = autoDepth(job.outputExtension, job.inputBpp);
 
+  if (aborted()) return abortFile(job);
   flip(bitmap.get(), settings);
   bitmap = adjustColours(std::move(bitmap), settings);
   bitmap = greyscale(std::move(bitmap), settings);
   bitmap = threshold(std::move(bitmap), settings);
+  if (aborted()) return abortFile(job);
   if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
+  if (aborted()) return abortFile(job);
   if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   // Linear light works on 8-bit samples: fewer bits become 24.
   if (light && bitmap && FreeImage_GetImageType(bitmap.get()) == FIT_BITMAP) {
     const unsigned bpp = FreeImage_GetBPP(bitmap.get());
     if (bpp != 8 && bpp != 24 && bpp != 32) bitmap = BitmapPtr(FreeImage_ConvertTo24Bits(bitmap.get()));
   }
+  if (aborted()) return abortFile(job);
   bitmap = outputDepth(std::move(bitmap), job);
+  if (aborted()) return abortFile(job);
 
   job.outputPath = expandMask(settings, job);
 
   if (!bitmap) {
     job.lastFailure = ConversionFailure::StepFailed;
+    return false;
+  }
+  if (platform::isSameFile(job.outputPath, job.inputPath)) {
+    job.lastFailure = ConversionFailure::OutputIsInput;
     return false;
   }
   const bool saved = platform::writeReplacing(
@@ -203,11 +220,18 @@ bool convertFileBy(ConversionRoad road, const Settings& settings, ConversionJob&
   // One header read decides everything that comes before decoding: an oversized image is
   // refused before any pixel memory is reserved, and the road is chosen.
   const uint64_t maxPixels = job.pixelLimit > 0 ? static_cast<uint64_t>(job.pixelLimit) : 0;
-  const JpegProbe probe = probeJpeg(QFile::encodeName(job.inputPath).toStdString(), maxPixels);
+  const JpegProbe probe = probeJpeg(platform::nativePath(job.inputPath).toStdString(), maxPixels);
   if (probe.status != JpegStatus::Ok) {
     job.inputBpp = 0;
-    job.lastFailure =
-        probe.status == JpegStatus::TooLarge ? ConversionFailure::TooLarge : ConversionFailure::CannotOpen;
+    job.lastFailure = probe.status == JpegStatus::TooLarge       ? ConversionFailure::TooLarge
+                      : probe.status == JpegStatus::TooManyScans ? ConversionFailure::TooManyScans
+                                                                 : ConversionFailure::CannotOpen;
+    return false;
+  }
+  // A step that would make more pixels than the limit fails the file before anything is decoded.
+  if (maxPixels > 0 && largestStepPixels(probe.header.width, probe.header.height, settings) > maxPixels) {
+    job.inputBpp = 0;
+    job.lastFailure = ConversionFailure::TooLarge;
     return false;
   }
   if (road == ConversionRoad::Automatic && canStreamConversion(settings, job, probe.header)) {

@@ -2,6 +2,24 @@
 #include "convert/transforms.h"
 #include "settings/choices.h"
 
+#include <algorithm>
+#include <cmath>
+
+uint64_t largestStepPixels(int width, int height, const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  const uint64_t decoded = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+  if (t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360 || t.imageRotationType != 0)
+    return decoded;
+  // The bounding box of the turned picture, with a pixel of rounding on each side; the same for
+  // width and height swapped, so the Exif orientation does not matter.
+  const double radians = t.imageRotation * M_PI / 180.0;
+  const double c = std::fabs(std::cos(radians));
+  const double s = std::fabs(std::sin(radians));
+  const double w = std::ceil(width * c + height * s) + 2;
+  const double h = std::ceil(width * s + height * c) + 2;
+  return std::max(decoded, static_cast<uint64_t>(w * h));
+}
+
 BitmapPtr rotate(BitmapPtr bitmap, const Settings& settings) {
   const Settings::Transform& t = settings.transform;
   if (!bitmap || t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360) return bitmap;

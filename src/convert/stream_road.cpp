@@ -5,6 +5,8 @@
 #include "hdr/hdr_stream.h"
 #include "platform/whole_file.h"
 #include "settings/choices.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 #include <FreeImage.h>
 
@@ -31,6 +33,7 @@ StreamResult decodeWhole(const std::string& path, uint64_t maxPixels) {
           reader.rowsRead() == reader.header().height ? StreamStatus::Ok : StreamStatus::DecodeFailed;
       break;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       result.status = StreamStatus::TooLarge;
       break;
     default:
@@ -81,11 +84,13 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
   job.resultHeight = header.height;
   job.outputPath = expandMask(settings, job);
 
-  const std::string input = QFile::encodeName(job.inputPath).toStdString();
+  const std::string input = platform::nativePath(job.inputPath).toStdString();
   const StreamOptions options{.maxPixels = maxPixels, .light = linearLightOptions(settings)};
   StreamResult result;
   bool ran = false;
-  const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
+  // The input is never written over: that file fails after the input was read, as in the chain.
+  const bool isInput = platform::isSameFile(job.outputPath, job.inputPath);
+  const bool saved = !isInput && platform::writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     result = streamJpegToRadiance(input, writer, options);
     ran = true;
@@ -97,7 +102,7 @@ StreamOutcome streamConversion(const Settings& settings, ConversionJob& job, con
     job.lastDecodeWarning = result.warnings > 0;
     job.lastProfileProblem = result.profileProblem;
     if (saved) return StreamOutcome::Saved;
-    job.lastFailure = ConversionFailure::CannotSave;
+    job.lastFailure = isInput ? ConversionFailure::OutputIsInput : ConversionFailure::CannotSave;
     return StreamOutcome::Failed;
   }
   job.inputBpp = previousInputBpp;

@@ -84,6 +84,8 @@ void ConversionWorker::requestStop() {
   status_.keepRunning = false;
 }
 
+void ConversionWorker::abortCurrentFile() { abortFile_ = true; }
+
 void ConversionWorker::hold() {
   const std::lock_guard lock(holdMutex_);
   held_ = true;
@@ -128,6 +130,7 @@ void ConversionWorker::run() {
   const bool debug = job_.consoleMode != 0 && job_.consoleOutputMode == QLatin1String("DEBUG");
   int32_t processed = 0;
   int32_t converted = 0;
+  job_.abortFile = &abortFile_;
   for (const auto& [path, entry] : queue_) {
     if (!mayStartNextFile()) break;
     ++processed;
@@ -154,6 +157,7 @@ void ConversionWorker::run() {
       applyFileDate(settings_, job_);
     }
   }
+  job_.abortFile = nullptr;
   {
     const std::lock_guard lock(status_.mutex);
     status_.convertedCount = converted;

@@ -25,6 +25,7 @@ StreamStatus fromJpeg(JpegStatus status) {
     case JpegStatus::NotJpeg:
       return StreamStatus::NotJpeg;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       return StreamStatus::TooLarge;
     case JpegStatus::Unsupported:
       return StreamStatus::NotStreamable;

@@ -1,5 +1,7 @@
 #include "hdr/jpeg_rows.h"
 
+#include "metadata/jpeg_segments.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +231,11 @@ struct Decoder {
     header.orientation = exifOrientation(cinfo);
     readIcc();
     if (uint64_t{cinfo.image_width} * cinfo.image_height > maxPixels) return status = JpegStatus::TooLarge;
+    if (header.progressive) {
+      // A second handle: the decoder's own keeps its place.
+      FilePtr counting(std::fopen(path.c_str(), "rb"));
+      if (!counting || countJpegScans(counting.get(), kMaxScans) > kMaxScans) return status = JpegStatus::TooManyScans;
+    }
     return status = JpegStatus::Ok;
   }
 };

@@ -17,9 +17,14 @@ enum class JpegStatus {
   CannotOpen,    // missing or unreadable file
   NotJpeg,       // not a JPEG, or a header the decoder rejects
   TooLarge,      // more pixels than the limit
+  TooManyScans,  // a progressive file with more scans than any camera writes (kMaxScans)
   Unsupported,   // the row reader takes 1 (grey) or 3 (colour) components only
   DecodeFailed,  // a fatal error in the image data
 };
+
+// Progressive files with more scans than this are refused before decoding: each scan makes the
+// decoder pass over the whole image again.
+inline constexpr int kMaxScans = 1000;
 
 struct JpegHeader {
   int width = 0;
@@ -41,7 +46,8 @@ struct JpegProbe {
   std::vector<uint8_t> icc;  // the embedded ICC profile, empty when there is none
 };
 
-// Reads the header only. TooLarge when width * height exceeds maxPixels.
+// Reads the header only (and, for a progressive file, counts its scans). TooLarge when
+// width * height exceeds maxPixels, TooManyScans above kMaxScans scans.
 JpegProbe probeJpeg(const std::string& path, uint64_t maxPixels = kMaxImagePixels);
 
 // Decodes one file top row first. Nothing throws and nothing is printed: decoder warnings

@@ -1,5 +1,8 @@
 #include "metadata/jpeg_segments.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 constexpr int kSoi = 0xD8;
@@ -63,4 +66,67 @@ bool scanJpegSegments(std::FILE* file, JpegLayout& layout) {
       return true;
     }
   }
+}
+
+namespace {
+
+// Bytes of a file through a large buffer.
+struct ByteReader {
+  std::FILE* file;
+  unsigned char buffer[64 * 1024];
+  size_t at = 0;
+  size_t end = 0;
+
+  int next() {
+    if (at == end) {
+      end = std::fread(buffer, 1, sizeof buffer, file);
+      at = 0;
+      if (end == 0) return EOF;
+    }
+    return buffer[at++];
+  }
+  bool skip(size_t bytes) {
+    while (bytes > 0) {
+      if (at == end) {
+        end = std::fread(buffer, 1, sizeof buffer, file);
+        at = 0;
+        if (end == 0) return false;
+      }
+      const size_t step = std::min(bytes, end - at);
+      at += step;
+      bytes -= step;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int countJpegScans(std::FILE* file, int stopAbove) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
+  auto reader = std::make_unique<ByteReader>();
+  reader->file = file;
+  int scans = 0;
+  int c = reader->next();
+  while (c != EOF && scans <= stopAbove) {
+    if (c != 0xFF) {
+      c = reader->next();
+      continue;
+    }
+    int marker = reader->next();
+    while (marker == 0xFF) marker = reader->next();
+    if (marker == EOF || marker == kEoi) break;
+    if (marker == 0 || standalone(marker)) {
+      c = reader->next();
+      continue;
+    }
+    const int high = reader->next();
+    const int low = reader->next();
+    if (high == EOF || low == EOF) break;
+    const unsigned length = static_cast<unsigned>(high << 8 | low);
+    if (marker == kSos) ++scans;
+    if (length > 2 && !reader->skip(length - 2)) break;
+    c = reader->next();
+  }
+  return scans;
 }

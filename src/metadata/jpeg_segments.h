@@ -22,3 +22,7 @@ struct JpegLayout {
 
 // Scans `file` from its beginning. False when it does not start with SOI.
 bool scanJpegSegments(std::FILE* file, JpegLayout& layout);
+
+// Counts the scans (SOS markers) of the whole file, in one pass that reads each byte once and
+// stops as soon as the count passes `stopAbove`.
+int countJpegScans(std::FILE* file, int stopAbove);

@@ -11,6 +11,10 @@ void printLine(const QString& line);
 // Writes one line (UTF-8) to standard error.
 void printErrorLine(const QString& line);
 
+// False when a window cannot open: the windowing platform is the desktop's (X11 or Wayland, the
+// default) and neither DISPLAY nor WAYLAND_DISPLAY names a display (ssh, cron, a container).
+bool windowDisplayAvailable();
+
 // Waits for one key on a terminal; without a terminal, for one byte or the end of input.
 void waitForKey();
 

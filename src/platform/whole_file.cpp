@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/temporary_files.h"
 
 #include <QFile>
 
@@ -21,8 +22,10 @@ using FilePtr = std::unique_ptr<FILE, CloseFile>;
 bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write) {
   const QString temporary = createUniqueFile(folderOf(target), QStringLiteral(".quillet-"));
   if (temporary.isEmpty()) return false;
+  // A signal during the write removes the temporary file.
+  const TemporaryFileGuard guard(temporary);
   bool written = false;
-  if (FilePtr file{std::fopen(QFile::encodeName(temporary).constData(), "wb")}) {
+  if (FilePtr file{std::fopen(nativePath(temporary).constData(), "wb")}) {
     written = write(file.get());
     // A write that fails only when the last buffered bytes go out (a full disk) shows here.
     written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0 && written;

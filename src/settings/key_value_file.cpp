@@ -161,9 +161,12 @@ QByteArray KeyValueWriter::bytes() const { return QByteArray("\xEF\xBB\xBF\r\n")
 
 bool KeyValueWriter::save(const QString& path) const {
   if (path.isEmpty()) return false;
-  // A symbolic link stays and its target is replaced.
+  // A symbolic link stays and its target is replaced; only a regular file is replaced, so a
+  // link to a device or a FIFO is never written through.
   QString target = path;
   for (int depth = 0; depth < 128 && QFileInfo(target).isSymLink(); ++depth)
     target = QFileInfo(target).symLinkTarget();
+  const QFileInfo info(target);
+  if (info.exists() && !info.isFile()) return false;
   return platform::writeReplacing(target, bytes());
 }

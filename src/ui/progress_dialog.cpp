@@ -116,6 +116,7 @@ void ProgressDialog::reject() {
     asking_ = false;
     worker_.release();
     if (breakRun) {
+      worker_.abortCurrentFile();
       worker_.requestStop();
       stopped_ = true;
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -59,11 +60,13 @@ class Console : public ::testing::Test {
 
   // Runs the program with a private runtime folder (its instance lock) and configuration folder.
   Result run(const QStringList& arguments, Input input = Input::Null, const QString& program = kExecutable,
-             const QString& workingFolder = QString()) const {
+             const QString& workingFolder = QString(),
+             const std::function<void(QProcessEnvironment&)>& adjust = {}) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    if (adjust) adjust(environment);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
     if (input == Input::Null) process.setStandardInputFile(QProcess::nullDevice());
@@ -580,6 +583,26 @@ TEST_F(Console, SecondInstanceIsRefusedInTheConsoleOnly) {
 
   lock.release();
   EXPECT_EQ(run({"-v"}).out, "2.2\n");
+}
+
+// A graphical start where no window can open (ssh, a mistyped option) says so and how to
+// convert in the console, and ends with 1 instead of aborting.
+TEST_F(Console, AGraphicalStartWithoutADisplaySaysSo) {
+  const auto noDisplay = [](QProcessEnvironment& e) {
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  };
+  for (const QStringList& arguments : {QStringList{}, QStringList{"--inptu=" + input_}, QStringList{input_}}) {
+    const Result result = run(arguments, Input::Null, kExecutable, QString(), noDisplay);
+    EXPECT_EQ(result.out, QString()) << arguments.join(' ').toStdString();
+    // The last line (a mistyped option is named on the line before).
+    EXPECT_TRUE(result.err.endsWith(
+        "Error: No display is available for the window (DISPLAY is not set). To convert in the console: "
+        "quillet -i FILE [-o FOLDER]\n"))
+        << result.err.toStdString();
+    EXPECT_EQ(result.status, 1) << arguments.join(' ').toStdString();
+  }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include "support/field_text.h"
 #include "temp_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,34 @@ TEST(ConfigFileBytes, EveryFormatListedWritesEveryPerFormatFieldOnce) {
 }  // namespace
 
 namespace {
+
+// A config.ini that is a FIFO or a folder, or a link to one, is not replaced; a link to a
+// regular file is written through and stays a link.
+TEST_F(ConfigFile, OnlyRegularFilesAreReplacedAlsoThroughLinks) {
+  applyDefaults(settings, false, kEnv);
+  const QByteArray fifo = QFile::encodeName(folder.path(QStringLiteral("fifo")));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(folder.path(QStringLiteral("folder"))));
+  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("fifo")), folder.path(QStringLiteral("to-fifo.ini"))));
+  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("folder")), folder.path(QStringLiteral("to-folder.ini"))));
+  for (const char* name : {"fifo", "to-fifo.ini", "to-folder.ini"}) {
+    settings.configPath = folder.path(QString::fromLatin1(name));
+    EXPECT_FALSE(saveConfig(settings)) << name;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("to-fifo.ini"))).symLinkTarget(), folder.path(QStringLiteral("fifo")));
+  EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("to-fifo.ini"),
+                                           QStringLiteral("to-folder.ini")}));
+
+  folder.write(QStringLiteral("real.ini"), "old");
+  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("real.ini")), folder.path(QStringLiteral("link.ini"))));
+  settings.configPath = folder.path(QStringLiteral("link.ini"));
+  EXPECT_TRUE(saveConfig(settings));
+  EXPECT_TRUE(QFileInfo(settings.configPath).isSymLink());
+  EXPECT_TRUE(folder.read(QStringLiteral("real.ini")).startsWith("\xEF\xBB\xBF"));
+}
 
 TEST_F(ConfigFile, HdrGroupIsWrittenOnlyWhenAValueDiffersAndFollowsPrivacy) {
   applyDefaults(settings, false, kEnv);
