@@ -106,7 +106,7 @@ Settings coloursForProfile(const Settings& settings, const LinearLight& light) {
   recolour(s.watermark.fontColor);
   recolour(s.watermark.backColor);
   return s;
-
+}
 
 bool abortFile(ConversionJob& job) {
   job.lastFailure = ConversionFailure::Aborted;
