@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
   if (!firstInstance) return 0;
   // Without a display Qt would abort; say so, and how to convert without a window.
   if (!platform::windowDisplayAvailable()) {
-    platform::printErrorLine(QStringLiteral("Error: No display is available for the window (DISPLAY is not set). "
-                                            "To convert in the console: quillet -i FILE [-o FOLDER]"));
+    platform::printErrorLine(
+        QStringLiteral("Error: No display is available for the window (DISPLAY is not set). "
+                       "To convert in the console: quillet -i FILE [-o FOLDER]"));
     return 1;
   }
   settings.configPath = configFilePath(resolveSettingsFolder());

@@ -220,7 +220,8 @@ ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Exposure: ") + QString::number(static_cast<double>(h.exposure), 'f', 2));
   // Written so that an exposure that is not a number fails too.
   if (!(h.exposure >= kMinExposure && h.exposure <= kMaxExposure)) return ConsoleCheck::InvalidExposure;
-  out.debugLine(QStringLiteral("Colour Profile: ") + valueToKeyword(KeywordList::ColourProfile, h.colourProfile));
+  out.debugLine(QStringLiteral("Colour Profile: ") +
+                valueToKeyword(KeywordList::ColourProfile, h.colourProfile));
   return ConsoleCheck::Passed;
 }
 
@@ -288,9 +289,12 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
 void describeMerge(const Settings& settings, const ConsoleState& state, const RunPrinter& out) {
   out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
   if (!state.mergeExposures.isEmpty()) out.debugLine(QStringLiteral("Merge EV: ") + state.mergeExposures);
-  out.debugLine(QStringLiteral("Merge Response: ") + valueToKeyword(KeywordList::MergeResponse, settings.hdr.mergeResponse));
-  out.debugLine(QStringLiteral("Merge Align: ") + valueToKeyword(KeywordList::OnOff, settings.hdr.mergeAlign != 0));
-  out.debugLine(QStringLiteral("Merge Deghost: ") + valueToKeyword(KeywordList::OnOff, settings.hdr.mergeDeghost != 0));
+  out.debugLine(QStringLiteral("Merge Response: ") +
+                valueToKeyword(KeywordList::MergeResponse, settings.hdr.mergeResponse));
+  out.debugLine(QStringLiteral("Merge Align: ") +
+                valueToKeyword(KeywordList::OnOff, settings.hdr.mergeAlign != 0));
+  out.debugLine(QStringLiteral("Merge Deghost: ") +
+                valueToKeyword(KeywordList::OnOff, settings.hdr.mergeDeghost != 0));
 }
 
 QString stopsText(const std::vector<double>& stops) {
@@ -315,7 +319,9 @@ QString bracketFailureLine(const BracketReport& report, const QString& path) {
     case BracketStatus::Unsupported:
       return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
     case BracketStatus::Rotated:
-      return QStringLiteral("Error: The frame is turned by its Exif orientation; only upright frames can be merged: ") + path;
+      return QStringLiteral(
+                 "Error: The frame is turned by its Exif orientation; only upright frames can be merged: ") +
+             path;
     case BracketStatus::SizeMismatch:
       return QStringLiteral("Error: The frame differs in size from the -i frame: ") + path;
     case BracketStatus::DecodeFailed:
@@ -356,7 +362,8 @@ bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
   if (!r.state.mergeExposures.isEmpty()) {
     const std::optional<std::vector<double>> list = parseExposureList(r.state.mergeExposures);
     if (!list || static_cast<int>(list->size()) != count) {
-      platform::printLine(QStringLiteral("Error: Invalid merge-ev value (one number per frame: -i, then each --merge)"));
+      platform::printLine(
+          QStringLiteral("Error: Invalid merge-ev value (one number per frame: -i, then each --merge)"));
       return false;
     }
     stops = *list;
@@ -376,10 +383,10 @@ bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
   if (out.debug()) {
     for (size_t k = 1; k < report.transforms.size(); ++k) {
       const RigidTransform& t = report.transforms[k];
-      out.debugLine(QStringLiteral("Merge alignment of ") + all.value(static_cast<qsizetype>(k)) + QStringLiteral(": ") +
-                    QString::number(t.dx, 'f', 2) + QStringLiteral(", ") + QString::number(t.dy, 'f', 2) +
-                    QStringLiteral(" px, ") + QString::number(t.angle * 180.0 / 3.14159265358979, 'f', 3) +
-                    QStringLiteral(" degrees"));
+      out.debugLine(QStringLiteral("Merge alignment of ") + all.value(static_cast<qsizetype>(k)) +
+                    QStringLiteral(": ") + QString::number(t.dx, 'f', 2) + QStringLiteral(", ") +
+                    QString::number(t.dy, 'f', 2) + QStringLiteral(" px, ") +
+                    QString::number(t.angle * 180.0 / 3.14159265358979, 'f', 3) + QStringLiteral(" degrees"));
     }
     if (report.responseRecovered)
       out.debugLine(QStringLiteral("Merge response: recovered, residual ") +
@@ -387,15 +394,19 @@ bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
     out.debugLine(QStringLiteral("Saving As: ") + r.job.outputPath);
   }
   if (!report.responseWarning.empty())
-    platform::printErrorLine(QStringLiteral("Warning: The camera response could not be recovered from the frames (") +
-                             QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed"));
+    platform::printErrorLine(
+        QStringLiteral("Warning: The camera response could not be recovered from the frames (") +
+        QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed"));
   if (r.job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete"));
   const bool converted = report.status == BracketStatus::Ok && r.job.lastFailure == ConversionFailure::None;
   if (!converted) {
     const QString line = bracketFailureLine(report, all.value(report.frame));
-    if (!line.isEmpty()) platform::printErrorLine(line);
-    else platform::printErrorLine(fillPlaceholders(text("Msg", "Unable to save file"), r.job.outputPath, QString(), QString(), QString()));
+    if (!line.isEmpty())
+      platform::printErrorLine(line);
+    else
+      platform::printErrorLine(fillPlaceholders(text("Msg", "Unable to save file"), r.job.outputPath,
+                                                QString(), QString(), QString()));
     platform::printLine(text("Msg", "Conversion is not complete"));
     return false;
   }
@@ -504,7 +515,8 @@ bool consoleRun(ConsoleRecords& r) {
   prepareConversionRun(r.settings, r.job);
 
   if (!r.state.mergePaths.isEmpty()) {
-    const bool merged = consoleMergeRun(r, out, [&](const char* group, const char* key) { return r.strings.text(group, key); });
+    const bool merged = consoleMergeRun(
+        r, out, [&](const char* group, const char* key) { return r.strings.text(group, key); });
     r.job.watermarkFont.reset();
     return merged;
   }

@@ -296,13 +296,14 @@ constexpr OptionSpec kOptions[] = {
     explained(setting("--EXPOSURE", K::Decimal, "HDR/Exposure", "EV",
                       "Scale the light by 2^EV, EV = -20.00..20.00"),
               "With --linear, --exposure=1 doubles every value and --exposure=-1 halves it."),
-    explained(
-        keyword("--ICC", KeywordList::ColourProfile, "HDR/Colour Profile", "Set whose colours linear light follows"),
-        "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
-        "that cannot be used is reported on standard error and the file is treated as sRGB."),
+    explained(keyword("--ICC", KeywordList::ColourProfile, "HDR/Colour Profile",
+                      "Set whose colours linear light follows"),
+              "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
+              "that cannot be used is reported on standard error and the file is treated as sRGB."),
 
     // Exposure merging: the -i file is the reference frame of a bracket.
-    explained(control({"--MERGE"}, R::MergeFrame, K::Text, "FILE", "Merge FILE with the input as one exposure bracket"),
+    explained(control({"--MERGE"}, R::MergeFrame, K::Text, "FILE",
+                      "Merge FILE with the input as one exposure bracket"),
               "Repeat it for every further frame: 2 to 9 frames in all, the -i file included. The -i "
               "file is the reference: the others are aligned to it, its picture wins where something "
               "moved, and the output is named by the mask from it. All frames must have the same size. "
@@ -323,10 +324,12 @@ constexpr OptionSpec kOptions[] = {
               "auto recovers the camera's response curve from the frames themselves (falling back to "
               "srgb with a warning when they cannot determine it); srgb assumes the sRGB curve; linear "
               "takes the values as linear."),
-    explained(keyword("--MERGE-ALIGN", KeywordList::OnOff, "HDR/Merge Align", "Align hand-held frames (on or off)"),
-              "Shifts of up to 2% of the width and rotations of up to 1 degree are found and undone, "
-              "to a fraction of a pixel, before merging."),
-    explained(keyword("--MERGE-DEGHOST", KeywordList::OnOff, "HDR/Merge Deghost", "Remove ghosts of moving things (on or off)"),
+    explained(
+        keyword("--MERGE-ALIGN", KeywordList::OnOff, "HDR/Merge Align", "Align hand-held frames (on or off)"),
+        "Shifts of up to 2% of the width and rotations of up to 1 degree are found and undone, "
+        "to a fraction of a pixel, before merging."),
+    explained(keyword("--MERGE-DEGHOST", KeywordList::OnOff, "HDR/Merge Deghost",
+                      "Remove ghosts of moving things (on or off)"),
               "Where a frame shows something else than the -i frame beyond its noise (a walking "
               "person, moving leaves), the merge takes the -i frame's light there, with a soft edge; "
               "off gives the plain weighted merge."),

@@ -18,13 +18,13 @@
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
   None,
-  CannotOpen,  // missing, unreadable or not a JPEG
-  TooLarge,    // more pixels than the decoder is allowed to reserve, or a step would make
-  TooManyScans,  // a progressive JPEG with more scans than any camera writes
-  StepFailed,  // a transform or the depth conversion yielded no image
-  CannotSave,  // the output could not be written
+  CannotOpen,     // missing, unreadable or not a JPEG
+  TooLarge,       // more pixels than the decoder is allowed to reserve, or a step would make
+  TooManyScans,   // a progressive JPEG with more scans than any camera writes
+  StepFailed,     // a transform or the depth conversion yielded no image
+  CannotSave,     // the output could not be written
   OutputIsInput,  // the output path names the input file, which stays untouched
-  Aborted,     // the user broke the conversion while this file was between steps
+  Aborted,        // the user broke the conversion while this file was between steps
 };
 
 // Something the settings asked for that a file went without; the file itself converted.

@@ -3,8 +3,8 @@
 #include "metadata/exif.h"
 #include "metadata/jpeg_segments.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,7 +32,7 @@ struct FilteredFile {
   uint64_t size = 0;      // of the filtered stream
   uint64_t position = 0;  // in the filtered stream
 
-  size_t piece = 0;        // the piece that holds position, or the first one after it
+  size_t piece = 0;         // the piece that holds position, or the first one after it
   uint64_t pieceStart = 0;  // its offset in the filtered stream
 
   size_t read(uint8_t* dst, size_t bytes) {
@@ -65,13 +65,17 @@ unsigned DLL_CALLCONV readFiltered(void* buffer, unsigned size, unsigned count, 
 unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
 int DLL_CALLCONV seekFiltered(fi_handle handle, long offset, int origin) {
   auto* f = static_cast<FilteredFile*>(handle);
-  const auto base = static_cast<long long>(origin == SEEK_SET ? 0 : origin == SEEK_CUR ? f->position : f->size);
+  const auto base = static_cast<long long>(origin == SEEK_SET   ? 0
+                                           : origin == SEEK_CUR ? f->position
+                                                                : f->size);
   const long long to = base + offset;
   if (to < 0 || static_cast<uint64_t>(to) > f->size) return -1;
   f->position = static_cast<uint64_t>(to);
   return 0;
 }
-long DLL_CALLCONV tellFiltered(fi_handle handle) { return static_cast<long>(static_cast<FilteredFile*>(handle)->position); }
+long DLL_CALLCONV tellFiltered(fi_handle handle) {
+  return static_cast<long>(static_cast<FilteredFile*>(handle)->position);
+}
 
 // FreeImage applies the orientation tag of the last Exif block that has one; a block without a
 // sound tag reads as 1 here, so the last orientation other than 1 wins.
@@ -85,7 +89,8 @@ int orientationOf(std::FILE* file, const JpegLayout& layout) {
     if (std::fread(block.data(), 1, block.size(), file) != block.size()) break;
     if (std::memcmp(block.data(), kExif, sizeof kExif) != 0) continue;
     ExifData exif;
-    if (parseExifBlock(block.data() + sizeof kExif, block.size() - sizeof kExif, exif) && exif.orientation != 1) {
+    if (parseExifBlock(block.data() + sizeof kExif, block.size() - sizeof kExif, exif) &&
+        exif.orientation != 1) {
       orientation = exif.orientation;
     }
   }
@@ -100,20 +105,31 @@ BitmapPtr rotated(BitmapPtr bitmap, double angle) {
 // The turns and mirrors of FreeImage's Exif rotation, in its order.
 BitmapPtr upright(BitmapPtr bitmap, int orientation) {
   switch (orientation) {
-    case 2: FreeImage_FlipHorizontal(bitmap.get()); break;
-    case 3: bitmap = rotated(std::move(bitmap), 180); break;
-    case 4: FreeImage_FlipVertical(bitmap.get()); break;
+    case 2:
+      FreeImage_FlipHorizontal(bitmap.get());
+      break;
+    case 3:
+      bitmap = rotated(std::move(bitmap), 180);
+      break;
+    case 4:
+      FreeImage_FlipVertical(bitmap.get());
+      break;
     case 5:
       bitmap = rotated(std::move(bitmap), 90);
       if (bitmap) FreeImage_FlipVertical(bitmap.get());
       break;
-    case 6: bitmap = rotated(std::move(bitmap), -90); break;
+    case 6:
+      bitmap = rotated(std::move(bitmap), -90);
+      break;
     case 7:
       bitmap = rotated(std::move(bitmap), -90);
       if (bitmap) FreeImage_FlipVertical(bitmap.get());
       break;
-    case 8: bitmap = rotated(std::move(bitmap), 90); break;
-    default: break;
+    case 8:
+      bitmap = rotated(std::move(bitmap), 90);
+      break;
+    default:
+      break;
   }
   return bitmap;
 }
@@ -145,8 +161,8 @@ JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
 
   FreeImageIO io{readFiltered, writeNothing, seekFiltered, tellFiltered};
   FreeImageMessages messages;
-  load.bitmap.reset(FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&filtered),
-                                               JPEG_ACCURATE | extraFlags));
+  load.bitmap.reset(
+      FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&filtered), JPEG_ACCURATE | extraFlags));
   load.decodeWarning = messages.any();
   if (load.bitmap) load.bitmap = upright(std::move(load.bitmap), load.orientation);
   return load;

@@ -7,9 +7,9 @@
 #include <string>
 
 struct JpegLoad {
-  BitmapPtr bitmap;             // upright; null when the file cannot be decoded
-  bool decodeWarning = false;   // the decoder warned (truncated data, an unknown marker)
-  int orientation = 1;          // the Exif orientation that was applied, 1..8
+  BitmapPtr bitmap;            // upright; null when the file cannot be decoded
+  bool decodeWarning = false;  // the decoder warned (truncated data, an unknown marker)
+  int orientation = 1;         // the Exif orientation that was applied, 1..8
 };
 
 // Loads `path` as FreeImage_Load(FIF_JPEG, path, JPEG_ACCURATE | JPEG_EXIFROTATE) does for a

@@ -1,9 +1,9 @@
 #include "convert/merge_road.h"
 
 #include "convert/naming.h"
-#include "platform/whole_file.h"
 #include "hdr/rgbe_rows.h"
 #include "metadata/exif.h"
+#include "platform/whole_file.h"
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
@@ -70,7 +70,8 @@ bool hasGeometry(const Settings& settings) {
 ExposureReading readBracketExposures(const QStringList& paths) {
   std::vector<ExifData> exif(static_cast<size_t>(paths.size()));
   for (qsizetype i = 0; i < paths.size(); ++i) {
-    if (!readJpegExif(localPath(paths[i]), exif[static_cast<size_t>(i)])) exif[static_cast<size_t>(i)] = ExifData{};
+    if (!readJpegExif(localPath(paths[i]), exif[static_cast<size_t>(i)]))
+      exif[static_cast<size_t>(i)] = ExifData{};
   }
   return exposuresFromExif(exif);
 }
@@ -101,9 +102,15 @@ QString mergeRefusedStep(const Settings& settings) {
 BracketOptions bracketOptions(const Settings& settings) {
   BracketOptions o;
   switch (static_cast<MergeResponse>(settings.hdr.mergeResponse)) {
-    case MergeResponse::Srgb: o.response = ResponseMode::Srgb; break;
-    case MergeResponse::Linear: o.response = ResponseMode::Linear; break;
-    default: o.response = ResponseMode::Auto; break;
+    case MergeResponse::Srgb:
+      o.response = ResponseMode::Srgb;
+      break;
+    case MergeResponse::Linear:
+      o.response = ResponseMode::Linear;
+      break;
+    default:
+      o.response = ResponseMode::Auto;
+      break;
   }
   o.align = settings.hdr.mergeAlign != 0;
   o.deghost = settings.hdr.mergeDeghost != 0;

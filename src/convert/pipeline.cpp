@@ -175,7 +175,8 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
   if (aborted()) return abortFile(job);
   if (bitmap) bitmap = frame(std::move(bitmap), resultWidth, resultHeight, settings, &job.lastWarnings);
   if (aborted()) return abortFile(job);
-  if (bitmap) bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
+  if (bitmap)
+    bitmap = watermark(std::move(bitmap), resultWidth, resultHeight, settings, job, &job.lastWarnings);
   // Linear light works on 8-bit samples: fewer bits become 24.
   if (light && bitmap && FreeImage_GetImageType(bitmap.get()) == FIT_BITMAP) {
     const unsigned bpp = FreeImage_GetBPP(bitmap.get());

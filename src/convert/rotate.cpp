@@ -7,7 +7,8 @@
 
 uint64_t largestStepPixels(int width, int height, const Settings& settings) {
   const Settings::Transform& t = settings.transform;
-  const uint64_t decoded = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+  const uint64_t decoded =
+      static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
   if (t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360 || t.imageRotationType != 0)
     return decoded;
   // The bounding box of the turned picture, with a pixel of rounding on each side; the same for

@@ -3,10 +3,10 @@
 #include "convert/format_tables.h"
 #include "convert/naming.h"
 #include "hdr/hdr_stream.h"
-#include "platform/whole_file.h"
-#include "settings/choices.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "settings/choices.h"
 
 #include <FreeImage.h>
 

@@ -234,7 +234,8 @@ struct Decoder {
     if (header.progressive) {
       // A second handle: the decoder's own keeps its place.
       FilePtr counting(std::fopen(path.c_str(), "rb"));
-      if (!counting || countJpegScans(counting.get(), kMaxScans) > kMaxScans) return status = JpegStatus::TooManyScans;
+      if (!counting || countJpegScans(counting.get(), kMaxScans) > kMaxScans)
+        return status = JpegStatus::TooManyScans;
     }
     return status = JpegStatus::Ok;
   }

@@ -217,7 +217,8 @@ double refine(const Level& ref, const Level& frm, RigidTransform& t, int iterati
       double m[3][3];
       for (int u = 0; u < 3; ++u)
         for (int v2 = 0; v2 < 3; ++v2) m[u][v2] = v2 == k ? -b[u] : H[u][v2];
-      d[k] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+      d[k] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+              m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
              det;
     }
@@ -233,7 +234,8 @@ double refine(const Level& ref, const Level& frm, RigidTransform& t, int iterati
 
 }  // namespace
 
-Alignment estimateAlignment(const SmallImage& reference, const SmallImage& frame, const AlignmentLimits& limits) {
+Alignment estimateAlignment(const SmallImage& reference, const SmallImage& frame,
+                            const AlignmentLimits& limits) {
   Alignment result;
   if (reference.width != frame.width || reference.height != frame.height || reference.width < 16 ||
       reference.height < 16)

@@ -15,7 +15,8 @@ struct RigidTransform {
 };
 
 // The frame position of reference pixel (x, y) in an image of width x height pixels.
-inline void mapPoint(const RigidTransform& t, int width, int height, double x, double y, double& fx, double& fy) {
+inline void mapPoint(const RigidTransform& t, int width, int height, double x, double y, double& fx,
+                     double& fy) {
   const double cx = 0.5 * (width - 1), cy = 0.5 * (height - 1);
   const double c = std::cos(t.angle), s = std::sin(t.angle);
   fx = cx + c * (x - cx) - s * (y - cy) + t.dx;
@@ -33,7 +34,7 @@ struct AlignmentLimits {
 };
 
 struct Alignment {
-  bool ok = false;          // false: no reliable estimate (too little texture); the identity
+  bool ok = false;           // false: no reliable estimate (too little texture); the identity
   RigidTransform transform;  // in the small images' pixels
   double residual = 0.0;     // RMS difference after alignment, in matched grey levels
 };
@@ -41,4 +42,5 @@ struct Alignment {
 // Estimates the transform from `reference` to `frame` (small images of equal size). The grey
 // levels of the frame are matched to the reference's by their histograms first, so that the
 // exposures and the camera curve do not matter; pixels clipped or black in either are ignored.
-Alignment estimateAlignment(const SmallImage& reference, const SmallImage& frame, const AlignmentLimits& limits = {});
+Alignment estimateAlignment(const SmallImage& reference, const SmallImage& frame,
+                            const AlignmentLimits& limits = {});

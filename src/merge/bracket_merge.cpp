@@ -15,17 +15,23 @@
 
 namespace {
 
-constexpr int kChunkRows = 32;   // output rows merged between two hand-overs to the sink
+constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
 
 BracketStatus fromJpeg(JpegStatus s) {
   switch (s) {
-    case JpegStatus::Ok: return BracketStatus::Ok;
-    case JpegStatus::CannotOpen: return BracketStatus::CannotOpen;
-    case JpegStatus::NotJpeg: return BracketStatus::NotJpeg;
-    case JpegStatus::TooLarge: return BracketStatus::TooLarge;
-    case JpegStatus::Unsupported: return BracketStatus::Unsupported;
-    case JpegStatus::DecodeFailed: return BracketStatus::DecodeFailed;
+    case JpegStatus::Ok:
+      return BracketStatus::Ok;
+    case JpegStatus::CannotOpen:
+      return BracketStatus::CannotOpen;
+    case JpegStatus::NotJpeg:
+      return BracketStatus::NotJpeg;
+    case JpegStatus::TooLarge:
+      return BracketStatus::TooLarge;
+    case JpegStatus::Unsupported:
+      return BracketStatus::Unsupported;
+    case JpegStatus::DecodeFailed:
+      return BracketStatus::DecodeFailed;
   }
   return BracketStatus::DecodeFailed;
 }
@@ -35,8 +41,9 @@ bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && 
 // Comparagrams of every pair of frames whose exposures differ, over the reference's small grid,
 // from points where every frame is locally flat (so that a leftover misalignment or the small
 // images' averaging does not mix different codes).
-std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small, const std::vector<RigidTransform>& t,
-                                      const std::vector<double>& stops, int reference) {
+std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
+                                      const std::vector<RigidTransform>& t, const std::vector<double>& stops,
+                                      int reference) {
   const int n = static_cast<int>(small.size());
   const int w = small[reference].width, h = small[reference].height;
   std::vector<Comparagram> pairs;
@@ -109,7 +116,8 @@ struct FrameStream {
         changed.wait(lock, [&] { return stop || decoded < released + capacity; });
         if (stop || decoded >= height) return;
         from = decoded;
-        count = std::min({kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
+        count = std::min(
+            {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
       }
       int got = 0;
       uint8_t* dst = ring.data() + static_cast<size_t>(from % capacity) * stride;
@@ -124,8 +132,10 @@ struct FrameStream {
       }
       if (got == count && from + got == height && reader.finish() != JpegStatus::Ok) got = -1;
       std::lock_guard lock(mutex);
-      if (got < count) failed = true;
-      else decoded += got;
+      if (got < count)
+        failed = true;
+      else
+        decoded += got;
       changed.notify_all();
       if (failed) return;
     }
@@ -261,7 +271,8 @@ struct Merger {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
         // Bilinear: as good as a sharper kernel here (tried), and four times cheaper.
-        const int x0 = std::min(static_cast<int>(fx), width - 1), y0 = std::min(static_cast<int>(fy), height - 1);
+        const int x0 = std::min(static_cast<int>(fx), width - 1),
+                  y0 = std::min(static_cast<int>(fy), height - 1);
         const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
         const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
         const uint8_t* r0 = fs.row(y0);
@@ -281,8 +292,8 @@ struct Merger {
 
 }  // namespace
 
-BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int reference, const BracketOptions& options,
-                           MergeSink& sink) {
+BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int reference,
+                           const BracketOptions& options, MergeSink& sink) {
   BracketReport report;
   const int n = static_cast<int>(frames.size());
   if (n < 2 || reference < 0 || reference >= n) {
@@ -312,7 +323,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     return std::pair{turned ? h.height : h.width, turned ? h.width : h.height};
   };
   for (int k = 0; k < n; ++k)
-    if (orientedSize(headers[k]) != orientedSize(headers[reference])) return fail(BracketStatus::SizeMismatch, k);
+    if (orientedSize(headers[k]) != orientedSize(headers[reference]))
+      return fail(BracketStatus::SizeMismatch, k);
   for (int k = 0; k < n; ++k) {
     if (headers[k].components != 1 && headers[k].components != 3) return fail(BracketStatus::Unsupported, k);
     if (!isUpright(headers[k])) return fail(BracketStatus::Rotated, k);
@@ -328,7 +340,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   {
     std::vector<std::thread> threads;
     for (int k = 0; k < n; ++k)
-      threads.emplace_back([&, k] { smallStatus[k] = decodePreview(frames[k].path, scale, small[k], options.maxPixels); });
+      threads.emplace_back(
+          [&, k] { smallStatus[k] = decodePreview(frames[k].path, scale, small[k], options.maxPixels); });
     for (std::thread& t : threads) t.join();
   }
   for (int k = 0; k < n; ++k)
@@ -354,7 +367,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
     // A transform that moves no pixel by more than a twentieth of a pixel is none.
     const RigidTransform& t = report.transforms[k];
-    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 && std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
+    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 &&
+        std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
       report.transforms[k] = RigidTransform{};
   }
 
@@ -366,7 +380,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   if (options.response == ResponseMode::Linear) {
     response = linearInverseResponse();
   } else if (options.response == ResponseMode::Auto) {
-    const ResponseRecovery recovery = recoverInverseResponse(collectPairs(small, smallTransforms, stops, reference));
+    const ResponseRecovery recovery =
+        recoverInverseResponse(collectPairs(small, smallTransforms, stops, reference));
     if (recovery.ok) {
       response = recovery.response;
       report.responseRecovered = !recovery.srgbExplainsBest;
@@ -461,7 +476,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     }
     const int rows = y1 - y0 + 1;
     const auto work = [&](int part) {
-      for (int y = y0 + part; y <= y1; y += workers) merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
+      for (int y = y0 + part; y <= y1; y += workers)
+        merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
     };
     std::vector<std::thread> helpers;
     for (int part = 1; part < workers && part < rows; ++part) helpers.emplace_back(work, part);

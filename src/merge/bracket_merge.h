@@ -69,8 +69,8 @@ class MergeSink {
 
 // Merges `frames` (any order; 2 or more) with frames[reference] as the reference: its geometry
 // is kept and other frames are aligned to it; its exposure sets the scale (its code 255 is 1).
-BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int reference, const BracketOptions& options,
-                           MergeSink& sink);
+BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int reference,
+                           const BracketOptions& options, MergeSink& sink);
 
 // The same into a Radiance writer that has not begun; the header states sRGB primaries.
 BracketReport mergeBracketToRadiance(const std::vector<BracketFrame>& frames, int reference,

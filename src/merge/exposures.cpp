@@ -11,7 +11,9 @@ std::optional<double> within(const std::optional<double>& value, double low, dou
 
 }  // namespace
 
-std::optional<double> plausibleExposureTime(const ExifData& exif) { return within(exif.exposureTime, 1e-5, 3600.0); }
+std::optional<double> plausibleExposureTime(const ExifData& exif) {
+  return within(exif.exposureTime, 1e-5, 3600.0);
+}
 std::optional<double> plausibleFNumber(const ExifData& exif) { return within(exif.fNumber, 0.5, 256.0); }
 std::optional<double> plausibleIso(const ExifData& exif) { return within(exif.isoSpeed, 1.0, 1e7); }
 std::optional<double> plausibleBias(const ExifData& exif) { return within(exif.exposureBias, -20.0, 20.0); }

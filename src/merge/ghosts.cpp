@@ -47,7 +47,8 @@ void dilate(GhostMask& m, int radius) {
   for (int y = 0; y < m.height; ++y)
     for (int x = 0; x < m.width; ++x) {
       float v = 0;
-      for (int k = std::max(0, x - radius); k <= std::min(m.width - 1, x + radius); ++k) v = std::max(v, m.at(k, y));
+      for (int k = std::max(0, x - radius); k <= std::min(m.width - 1, x + radius); ++k)
+        v = std::max(v, m.at(k, y));
       tmp[static_cast<size_t>(y) * m.width + x] = v;
     }
   for (int y = 0; y < m.height; ++y)
@@ -65,7 +66,8 @@ void boxBlur(GhostMask& m, int radius) {
     for (int x = 0; x < m.width; ++x) {
       float sum = 0;
       int n = 0;
-      for (int k = std::max(0, x - radius); k <= std::min(m.width - 1, x + radius); ++k, ++n) sum += m.at(k, y);
+      for (int k = std::max(0, x - radius); k <= std::min(m.width - 1, x + radius); ++k, ++n)
+        sum += m.at(k, y);
       tmp[static_cast<size_t>(y) * m.width + x] = sum / n;
     }
   for (int y = 0; y < m.height; ++y)
@@ -139,7 +141,8 @@ std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int r
   }
   for (int k = 0; k < n; ++k) {
     if (k == reference) continue;
-    if (!any || std::all_of(masks[k].value.begin(), masks[k].value.end(), [](float v) { return v == 0.0f; })) {
+    if (!any ||
+        std::all_of(masks[k].value.begin(), masks[k].value.end(), [](float v) { return v == 0.0f; })) {
       masks[k].value.clear();
       continue;
     }

@@ -21,9 +21,11 @@ JpegStatus decodePreview(const std::string& path, int scale, SmallImage& out, ui
   for (int y = 0; y < out.height; ++y) {
     uint8_t* dst = out.rgb.data() + static_cast<size_t>(y) * out.width * 3;
     if (bytes == 3) {
-      if (reader.readRows(dst, row.size(), 1) != 1) return reader.status() == JpegStatus::Ok ? JpegStatus::DecodeFailed : reader.status();
+      if (reader.readRows(dst, row.size(), 1) != 1)
+        return reader.status() == JpegStatus::Ok ? JpegStatus::DecodeFailed : reader.status();
     } else {
-      if (reader.readRows(row.data(), row.size(), 1) != 1) return reader.status() == JpegStatus::Ok ? JpegStatus::DecodeFailed : reader.status();
+      if (reader.readRows(row.data(), row.size(), 1) != 1)
+        return reader.status() == JpegStatus::Ok ? JpegStatus::DecodeFailed : reader.status();
       for (int x = 0; x < out.width; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = row[x];
     }
   }

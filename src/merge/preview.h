@@ -21,4 +21,5 @@ struct SmallImage {
 int previewScale(int width, int minWidth = 768);
 
 // Decodes `path` at 1/scale of its size (grey files give equal channels).
-JpegStatus decodePreview(const std::string& path, int scale, SmallImage& out, uint64_t maxPixels = kMaxImagePixels);
+JpegStatus decodePreview(const std::string& path, int scale, SmallImage& out,
+                         uint64_t maxPixels = kMaxImagePixels);

@@ -6,8 +6,8 @@
 namespace {
 
 constexpr int kCodes = 256;
-constexpr int kLowCode = 3;     // pairs below are mostly noise and black clipping
-constexpr int kHighCode = 247;  // pairs above may be clipped
+constexpr int kLowCode = 3;       // pairs below are mostly noise and black clipping
+constexpr int kHighCode = 247;    // pairs above may be clipped
 constexpr int kAnchorCode = 128;  // each channel is fitted with its light fixed here
 constexpr double kMinStops = 0.4;
 
@@ -235,7 +235,8 @@ ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs) {
     return result;
   }
   // One shift for all channels (a grey code stays grey): code 255 of the channels' mean at 1.
-  const double top = (fits[0].log2Response[255] + fits[1].log2Response[255] + fits[2].log2Response[255]) / 3.0;
+  const double top =
+      (fits[0].log2Response[255] + fits[1].log2Response[255] + fits[2].log2Response[255]) / 3.0;
   for (int c = 0; c < 3; ++c) {
     result.response.channel[c][0] = 0.0f;
     for (int v = 1; v < 256; ++v)

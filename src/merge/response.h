@@ -28,9 +28,9 @@ struct Comparagram {
 
 struct ResponseRecovery {
   bool ok = false;
-  InverseResponse response;     // the recovered curves when ok
-  double residualStops = 0.0;   // weighted RMS misfit of the pairs, in stops
-  std::string reason;           // why the frames could not determine it, when not ok
+  InverseResponse response;       // the recovered curves when ok
+  double residualStops = 0.0;     // weighted RMS misfit of the pairs, in stops
+  std::string reason;             // why the frames could not determine it, when not ok
   bool srgbExplainsBest = false;  // ok, and the sRGB curve fits the pairs about as well
   double misfitRecovered = 0.0;   // robust misfit of the recovered and of the sRGB curve
   double misfitSrgb = 0.0;

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-inline constexpr int kCodeSteps = 16;                      // table entries per code
-inline constexpr int kTableSize = 255 * kCodeSteps + 1;    // codes 0 to 255 inclusive
+inline constexpr int kCodeSteps = 16;                    // table entries per code
+inline constexpr int kTableSize = 255 * kCodeSteps + 1;  // codes 0 to 255 inclusive
 
 // Noise of a code, in the units of the inverse response (1 = code 255): shot noise grows with
 // the light, read noise is constant, and the code's own uncertainty (quantisation and JPEG

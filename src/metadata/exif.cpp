@@ -18,15 +18,43 @@ constexpr uint16_t kDateTimeOriginal = 0x9003;
 constexpr uint16_t kExposureBias = 0x9204;
 constexpr uint16_t kSubSecTimeOriginal = 0x9291;
 
-enum Type : uint16_t { Byte = 1, Ascii, Short, Long, Rational, SByte, Undefined, SShort, SLong, SRational, Float, Double, Ifd };
+enum Type : uint16_t {
+  Byte = 1,
+  Ascii,
+  Short,
+  Long,
+  Rational,
+  SByte,
+  Undefined,
+  SShort,
+  SLong,
+  SRational,
+  Float,
+  Double,
+  Ifd
+};
 
 unsigned typeSize(uint16_t type) {
   switch (type) {
-    case Byte: case Ascii: case SByte: case Undefined: return 1;
-    case Short: case SShort: return 2;
-    case Long: case SLong: case Float: case Ifd: return 4;
-    case Rational: case SRational: case Double: return 8;
-    default: return 0;
+    case Byte:
+    case Ascii:
+    case SByte:
+    case Undefined:
+      return 1;
+    case Short:
+    case SShort:
+      return 2;
+    case Long:
+    case SLong:
+    case Float:
+    case Ifd:
+      return 4;
+    case Rational:
+    case SRational:
+    case Double:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -138,19 +166,26 @@ bool isDigits(const std::string& s) {
 void readExifDirectory(const Tiff& tiff, uint32_t offset, ExifData& out) {
   for (const Entry& e : readDirectory(tiff, offset)) {
     switch (e.tag) {
-      case kExposureTime: out.exposureTime = positive(rationalValue(tiff, e)); break;
-      case kFNumber: out.fNumber = positive(rationalValue(tiff, e)); break;
+      case kExposureTime:
+        out.exposureTime = positive(rationalValue(tiff, e));
+        break;
+      case kFNumber:
+        out.fNumber = positive(rationalValue(tiff, e));
+        break;
       case kIsoSpeed:
         if (const auto iso = unsignedValue(tiff, e); iso && *iso > 0) out.isoSpeed = *iso;
         break;
-      case kExposureBias: out.exposureBias = rationalValue(tiff, e); break;
+      case kExposureBias:
+        out.exposureBias = rationalValue(tiff, e);
+        break;
       case kDateTimeOriginal:
         if (std::string s = asciiValue(tiff, e); isDateTime(s)) out.dateTimeOriginal = s;
         break;
       case kSubSecTimeOriginal:
         if (std::string s = asciiValue(tiff, e); isDigits(s)) out.subSecTimeOriginal = s;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

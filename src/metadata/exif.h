@@ -9,13 +9,13 @@
 
 // Exif fields the converter uses, read by a bounded parser that never reads outside its input.
 struct ExifData {
-  int orientation = 1;                  // 1..8; 1 when absent or out of range
-  std::optional<double> exposureTime;   // seconds (tag 0x829A)
-  std::optional<double> fNumber;        // 0x829D
-  std::optional<double> isoSpeed;       // 0x8827
-  std::optional<double> exposureBias;   // EV (0x9204, signed rational)
-  std::string dateTimeOriginal;         // "YYYY:MM:DD HH:MM:SS" (0x9003), empty when absent
-  std::string subSecTimeOriginal;       // 0x9291, empty when absent
+  int orientation = 1;                 // 1..8; 1 when absent or out of range
+  std::optional<double> exposureTime;  // seconds (tag 0x829A)
+  std::optional<double> fNumber;       // 0x829D
+  std::optional<double> isoSpeed;      // 0x8827
+  std::optional<double> exposureBias;  // EV (0x9204, signed rational)
+  std::string dateTimeOriginal;        // "YYYY:MM:DD HH:MM:SS" (0x9003), empty when absent
+  std::string subSecTimeOriginal;      // 0x9291, empty when absent
 };
 
 // Parses a TIFF-structured Exif block (the APP1 payload after "Exif\0\0"): both byte orders,

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct JpegSegment {
-  uint8_t marker = 0;   // the byte after 0xFF (0xE1 for APP1, ...)
-  uint64_t start = 0;   // the first 0xFF of the fill bytes that introduce the marker
-  uint64_t size = 0;    // from start to the end of the segment's data
-  uint64_t data = 0;    // where the data after the length field begins
+  uint8_t marker = 0;  // the byte after 0xFF (0xE1 for APP1, ...)
+  uint64_t start = 0;  // the first 0xFF of the fill bytes that introduce the marker
+  uint64_t size = 0;   // from start to the end of the segment's data
+  uint64_t data = 0;   // where the data after the length field begins
   uint32_t dataSize = 0;
 };
 

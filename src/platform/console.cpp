@@ -44,7 +44,8 @@ void waitForKey() {
 namespace platform {
 
 bool windowDisplayAvailable() {
-  const QString platformName = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0).trimmed();
+  const QString platformName =
+      qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0).trimmed();
   const bool desktop = platformName.isEmpty() || platformName == QLatin1String("xcb") ||
                        platformName.startsWith(QLatin1String("wayland"));
   if (!desktop) return true;  // offscreen, vnc, eglfs, ... need no display server

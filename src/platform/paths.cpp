@@ -60,7 +60,8 @@ QString runtimeFolder() {
   if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return withTrailingSeparator(xdg);
   // Without one: a per-user folder in the temporary folder; when another user has taken its
   // name, one in the user's configuration folder, which no one else can create.
-  const QString shared = withTrailingSeparator(QDir::tempPath()) + QStringLiteral("quillet-%1").arg(::geteuid());
+  const QString shared =
+      withTrailingSeparator(QDir::tempPath()) + QStringLiteral("quillet-%1").arg(::geteuid());
   if (isPrivateFolder(nativePath(shared))) return withTrailingSeparator(shared);
   const QString config = userConfigFolder();
   if (!config.isEmpty()) {
@@ -73,7 +74,7 @@ QString runtimeFolder() {
 
 bool makeFolderPath(const QString& path) {
   const QByteArray name = nativePath(path);
-  for (qsizetype slash = name.indexOf('/', 1); ; slash = name.indexOf('/', slash + 1)) {
+  for (qsizetype slash = name.indexOf('/', 1);; slash = name.indexOf('/', slash + 1)) {
     const QByteArray level = slash < 0 ? name : name.left(slash);
     if (!level.isEmpty() && ::mkdir(level.constData(), 0700) != 0 && errno != EEXIST) return false;
     if (slash < 0) break;

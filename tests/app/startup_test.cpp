@@ -159,14 +159,27 @@ namespace {
 // Every byte string survives the round trip through a QString; valid UTF-8 reads as itself.
 TEST(Startup, FileNamesRoundTripWhateverTheirBytes) {
   const QByteArray names[] = {
-      "plain.jpg", "\xc3\x9c" "bersee.jpg", "lat\xf6.jpg", "\xff\xfe", "\xed\xb3\xb6",  // an encoded surrogate
-      "\xe6\x97\xa5\xe6", "\xf0\x9f\x98\x80.jpg", "\xc0\xaf", "\xf4\x90\x80\x80", "a\x80" "b\xc3",
+      "plain.jpg",
+      "\xc3\x9c"
+      "bersee.jpg",
+      "lat\xf6.jpg",
+      "\xff\xfe",
+      "\xed\xb3\xb6",  // an encoded surrogate
+      "\xe6\x97\xa5\xe6",
+      "\xf0\x9f\x98\x80.jpg",
+      "\xc0\xaf",
+      "\xf4\x90\x80\x80",
+      "a\x80"
+      "b\xc3",
   };
   for (const QByteArray& name : names) {
     const QString text = platform::pathFromNative(name);
     EXPECT_EQ(platform::nativePath(text), name) << name.toHex().toStdString();
   }
-  EXPECT_EQ(platform::pathFromNative("\xc3\x9c" "ber.jpg"), QString::fromUtf8("\xc3\x9c" "ber.jpg"));
+  EXPECT_EQ(platform::pathFromNative("\xc3\x9c"
+                                     "ber.jpg"),
+            QString::fromUtf8("\xc3\x9c"
+                              "ber.jpg"));
   EXPECT_EQ(platform::nativePath(QString::fromUtf8("\xf0\x9f\x98\x80")), QByteArray("\xf0\x9f\x98\x80"));
 }
 

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +79,8 @@ class ConsoleHardening : public ::testing::Test {
   }
 
   // The same with arguments as raw bytes, for names that are not UTF-8.
-  ProcessRun runBytes(const std::vector<QByteArray>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
-                      bool sizeSignal = false) const {
+  ProcessRun runBytes(const std::vector<QByteArray>& arguments,
+                      std::optional<rlim_t> fileSizeLimit = std::nullopt, bool sizeSignal = false) const {
     std::vector<QByteArray> argStore{QByteArrayLiteral(QUILLET_EXECUTABLE)};
     for (const QByteArray& argument : arguments) argStore.push_back(argument);
     std::vector<char*> argv;
@@ -379,7 +379,9 @@ TEST_F(ConsoleHardening, ScanAndStepLimitsRefuseQuicklyAndInLittleMemory) {
     const char* reason;
   } cases[] = {
       {"scans.jpg", withScans(progressive, 1500), {}, "! The image has too many progressive scans."},
-      {"rotated.jpg", claimingSize(encodeJpeg(testPicture(64, 64), {}), 12000, 12000), {"--rotation=45"},
+      {"rotated.jpg",
+       claimingSize(encodeJpeg(testPicture(64, 64), {}), 12000, 12000),
+       {"--rotation=45"},
        "! The image has too many pixels."},
   };
   for (const auto& c : cases) {
@@ -391,14 +393,15 @@ TEST_F(ConsoleHardening, ScanAndStepLimitsRefuseQuicklyAndInLittleMemory) {
     file.close();
     const ProcessRun result = run(QStringList{"-q", "-i", input, "-o", path("out")} + c.options);
     EXPECT_EQ(result.out, lines({"Conversion stopped"})) << c.file;
-    EXPECT_EQ(result.err, lines({"Unable to open the file: " + input + QString::fromLatin1(c.reason)})) << c.file;
+    EXPECT_EQ(result.err, lines({"Unable to open the file: " + input + QString::fromLatin1(c.reason)}))
+        << c.file;
     EXPECT_EQ(result.status, 1) << c.file;
     EXPECT_TRUE(entries(path("out")).isEmpty()) << c.file;
     if (!kSanitized) {
       EXPECT_LT(result.peakKb, 100 * 1024) << c.file;
     }
-    std::printf("%-12s %lld bytes: exit %d, %.3f s, peak %ld KB\n", c.file, static_cast<long long>(c.bytes.size()),
-                result.status, result.seconds, result.peakKb);
+    std::printf("%-12s %lld bytes: exit %d, %.3f s, peak %ld KB\n", c.file,
+                static_cast<long long>(c.bytes.size()), result.status, result.seconds, result.peakKb);
   }
 }
 

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -593,7 +593,8 @@ TEST_F(Console, AGraphicalStartWithoutADisplaySaysSo) {
     e.remove(QStringLiteral("DISPLAY"));
     e.remove(QStringLiteral("WAYLAND_DISPLAY"));
   };
-  for (const QStringList& arguments : {QStringList{}, QStringList{"--inptu=" + input_}, QStringList{input_}}) {
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"--inptu=" + input_}, QStringList{input_}}) {
     const Result result = run(arguments, Input::Null, kExecutable, QString(), noDisplay);
     EXPECT_EQ(result.out, QString()) << arguments.join(' ').toStdString();
     // The last line (a mistyped option is named on the line before).

@@ -24,13 +24,29 @@ QByteArray segment(uint8_t marker, const QByteArray& payload) {
   return s + payload;
 }
 
-QByteArray afterSoi(const QByteArray& jpeg, const QByteArray& segments) { return jpeg.left(2) + segments + jpeg.mid(2); }
+QByteArray afterSoi(const QByteArray& jpeg, const QByteArray& segments) {
+  return jpeg.left(2) + segments + jpeg.mid(2);
+}
 
 // The damaged blocks that crashed FreeImage's Exif reader: IFD0 claims `count` entries and holds
 // one entry's worth of zero bytes.
 QByteArray tooManyEntries(uint16_t count) {
-  const char header[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', '*', 0, 8, 0, 0, 0,
-                         static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
+  const char header[] = {'E',
+                         'x',
+                         'i',
+                         'f',
+                         0,
+                         0,
+                         'I',
+                         'I',
+                         '*',
+                         0,
+                         8,
+                         0,
+                         0,
+                         0,
+                         static_cast<char>(count & 0xff),
+                         static_cast<char>(count >> 8)};
   return segment(0xE1, QByteArray(header, sizeof header) + QByteArray(12, '\0'));
 }
 
@@ -41,7 +57,8 @@ bool samePixels(FIBITMAP* a, FIBITMAP* b) {
     return false;
   const unsigned line = FreeImage_GetLine(a);
   for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
-    if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)), FreeImage_GetScanLine(b, static_cast<int>(y)), line) != 0)
+    if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)),
+                    FreeImage_GetScanLine(b, static_cast<int>(y)), line) != 0)
       return false;
   }
   return true;
@@ -69,7 +86,8 @@ TEST_F(DamagedExif, SoundFilesLoadAsFreeImageLoadsThem) {
   for (const QByteArray& base : {colour, grey, readBytes(cheetahPath())}) {
     for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
       const QString path = write("turned.jpg", withExifOrientation(afterSoi(base, metadata), orientation));
-      const BitmapPtr expected(FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(), JPEG_ACCURATE | JPEG_EXIFROTATE));
+      const BitmapPtr expected(
+          FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(), JPEG_ACCURATE | JPEG_EXIFROTATE));
       const JpegLoad load = loadJpegUpright(native(path));
       EXPECT_EQ(load.orientation, orientation);
       EXPECT_FALSE(load.decodeWarning);

@@ -1,9 +1,9 @@
 // Outputs that must not be written: the input itself, targets that are not regular files, and
 // saves that a signal interrupts. Nothing is lost and no temporary file stays.
 #include "convert/batch.h"
-#include "platform/whole_file.h"
 #include "convert/pipeline.h"
 #include "jpeg_writer.h"
+#include "platform/whole_file.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -30,8 +30,8 @@ class HostileTargets : public testing::Test {
   QString path(const char* name) const { return dir_.path() + QLatin1Char('/') + QLatin1String(name); }
   QString folder() const { return dir_.path() + QLatin1Char('/'); }
   QStringList entries() const {
-    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                       QDir::Name);
+    return QDir(dir_.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
   static bool isFifo(const QString& p) {
     struct stat info {};

@@ -23,13 +23,15 @@ void Scene::radiance(double x, double y, double rgb[3]) const {
   // Luminance from 2^-7 to 2^2 across the width, textured so that alignment has edges to hold.
   const double u = x / width, v = y / height;
   const double base = std::exp2(-7.0 + 9.0 * u);
-  const double texture = 1.0 + 0.35 * std::sin(x * 0.35 + 1.3 * std::sin(y * 0.21)) * std::cos(y * 0.27) +
-                         0.25 * ((static_cast<int>(std::floor(x / 13.0)) + static_cast<int>(std::floor(y / 11.0))) % 2);
+  const double texture =
+      1.0 + 0.35 * std::sin(x * 0.35 + 1.3 * std::sin(y * 0.21)) * std::cos(y * 0.27) +
+      0.25 * ((static_cast<int>(std::floor(x / 13.0)) + static_cast<int>(std::floor(y / 11.0))) % 2);
   const double l = base * texture;
   rgb[0] = l * (0.8 + 0.3 * v);
   rgb[1] = l;
   rgb[2] = l * (1.1 - 0.4 * v);
-  if (objectX >= 0.0 && x >= objectX && x < objectX + objectSize && y >= objectY && y < objectY + objectSize) {
+  if (objectX >= 0.0 && x >= objectX && x < objectX + objectSize && y >= objectY &&
+      y < objectY + objectSize) {
     rgb[0] = 0.5;
     rgb[1] = 0.06;
     rgb[2] = 0.04;
@@ -62,11 +64,13 @@ std::vector<uint8_t> renderFrame(const FrameSpec& spec, const Curve& curve) {
   return codes;
 }
 
-bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& curve, const std::vector<uint8_t>& exif) {
+bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& curve,
+                const std::vector<uint8_t>& exif) {
   const std::vector<uint8_t> codes = renderFrame(spec, curve);
   QImage image(spec.scene.width, spec.scene.height, QImage::Format_RGB888);
   for (int y = 0; y < image.height(); ++y)
-    std::copy_n(codes.data() + static_cast<size_t>(y) * image.width() * 3, image.width() * 3, image.scanLine(y));
+    std::copy_n(codes.data() + static_cast<size_t>(y) * image.width() * 3, image.width() * 3,
+                image.scanLine(y));
   QByteArray bytes = encodeJpeg(image, JpegOptions{.quality = 98});
   if (bytes.size() < 4) return false;
   if (!exif.empty()) {
@@ -94,7 +98,9 @@ std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, dou
   if (exposureTime > -1000) entries.push_back({0x829A, 5, rational(exposureTime).first, 100000});
   if (fNumber > -1000) entries.push_back({0x829D, 5, rational(fNumber).first, 100000});
   if (iso > -1000) entries.push_back({0x8827, 3, static_cast<uint32_t>(iso), 0});
-  if (bias > -1000) entries.push_back({0x9204, 10, static_cast<uint32_t>(static_cast<int32_t>(std::lround(bias * 100))), 100});
+  if (bias > -1000)
+    entries.push_back(
+        {0x9204, 10, static_cast<uint32_t>(static_cast<int32_t>(std::lround(bias * 100))), 100});
   std::vector<uint8_t> b;
   const auto u16 = [&](unsigned v) { b.push_back(v & 0xff), b.push_back((v >> 8) & 0xff); };
   const auto u32 = [&](uint32_t v) { u16(v & 0xffff), u16(v >> 16); };

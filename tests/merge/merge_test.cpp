@@ -40,15 +40,15 @@ TEST(MergeExposures, FromExifTimesIsoFNumberAndBias) {
     std::optional<double> stops;
   };
   for (const Case& c : {
-           Case{1.0 / 64, kNone, -2000, kNone, -6.0},                    // time only
-           Case{1.0 / 64, 2.0, -2000, kNone, -8.0},                      // f/2 takes 2 stops
-           Case{1.0 / 64, 2.0, 400, kNone, -6.0},                        // ISO 400 gives 2 back
-           Case{1.0 / 64, kNone, -2000, 1.5, -6.0},                      // a time wins over the bias
-           Case{kNone, kNone, -2000, -1.5, -1.5},                        // bias where the time is missing
-           Case{kNone, 2.8, 200, kNone, std::nullopt},                   // neither
-           Case{0.0, kNone, -2000, kNone, std::nullopt},                 // nonsense time, no bias
-           Case{7200.0, kNone, -2000, 0.5, 0.5},                         // two hours: nonsense, bias used
-           Case{kNone, kNone, -2000, 40.0, std::nullopt},                // nonsense bias
+           Case{1.0 / 64, kNone, -2000, kNone, -6.0},      // time only
+           Case{1.0 / 64, 2.0, -2000, kNone, -8.0},        // f/2 takes 2 stops
+           Case{1.0 / 64, 2.0, 400, kNone, -6.0},          // ISO 400 gives 2 back
+           Case{1.0 / 64, kNone, -2000, 1.5, -6.0},        // a time wins over the bias
+           Case{kNone, kNone, -2000, -1.5, -1.5},          // bias where the time is missing
+           Case{kNone, 2.8, 200, kNone, std::nullopt},     // neither
+           Case{0.0, kNone, -2000, kNone, std::nullopt},   // nonsense time, no bias
+           Case{7200.0, kNone, -2000, 0.5, 0.5},           // two hours: nonsense, bias used
+           Case{kNone, kNone, -2000, 40.0, std::nullopt},  // nonsense bias
        }) {
     const std::optional<double> s = stopsOf(exifBlock(c.time, c.f, c.iso, c.bias));
     ASSERT_EQ(s.has_value(), c.stops.has_value()) << c.time << " " << c.bias;
@@ -67,13 +67,15 @@ TEST(MergeExposures, FromExifTimesIsoFNumberAndBias) {
 }
 
 // Comparagrams of frames rendered straight from the scene (no JPEG), for the response alone.
-std::vector<Comparagram> pairsOf(const std::vector<std::vector<uint8_t>>& frames, const std::vector<double>& stops) {
+std::vector<Comparagram> pairsOf(const std::vector<std::vector<uint8_t>>& frames,
+                                 const std::vector<double>& stops) {
   std::vector<Comparagram> pairs;
   for (size_t i = 0; i < frames.size(); ++i)
     for (size_t j = i + 1; j < frames.size(); ++j) {
       pairs.emplace_back();
       pairs.back().stops = stops[j] - stops[i];
-      for (size_t p = 0; p < frames[i].size(); ++p) pairs.back().add(static_cast<int>(p % 3), frames[i][p], frames[j][p]);
+      for (size_t p = 0; p < frames[i].size(); ++p)
+        pairs.back().add(static_cast<int>(p % 3), frames[i][p], frames[j][p]);
     }
   return pairs;
 }
@@ -213,7 +215,8 @@ TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
   ASSERT_TRUE(writeFrame(path("b.jpg"), {2, {}, scene}, srgbCurve));
   ASSERT_TRUE(writeFrame(path("small.jpg"), {-2, {}, small}, srgbCurve));
   FloatSink sink;
-  BracketReport r = mergeBracket({{path("a.jpg"), 0}, {path("b.jpg"), 2}, {path("small.jpg"), -2}}, 0, {}, sink);
+  BracketReport r =
+      mergeBracket({{path("a.jpg"), 0}, {path("b.jpg"), 2}, {path("small.jpg"), -2}}, 0, {}, sink);
   EXPECT_EQ(r.status, BracketStatus::SizeMismatch);
   EXPECT_EQ(r.frame, 2);
   r = mergeBracket({{path("a.jpg"), 0}}, 0, {}, sink);
@@ -245,8 +248,8 @@ class MergeConsole : public MergeFiles {
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral(QUILLET_EXECUTABLE), arguments);
     if (!process.waitForStarted() || !process.waitForFinished(120000)) return {};
-    return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
-            process.exitCode()};
+    return {QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()), process.exitCode()};
   }
   QByteArray read(const QString& relative) const {
     QFile f(dir_.filePath(relative));
@@ -263,14 +266,16 @@ TEST_F(MergeConsole, MergesByExifOrByMergeEvAndNamesProblemFiles) {
   ASSERT_TRUE(writeFrame(path("noexif.jpg"), {2, {}, scene}, srgbCurve));
   Result r = run({"-i", "mid.jpg", "--merge=bright.jpg", "--merge=dark.jpg", "-o", "out", "-d"});
   ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(QStringLiteral("Merge exposures (EV): -7.00, -5.00, -9.00"))) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Merge exposures (EV): -7.00, -5.00, -9.00")))
+      << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(QStringLiteral("Merge Align: on\nMerge Deghost: on"))) << r.out.toStdString();
   const QByteArray byExif = read(QStringLiteral("out/mid.hdr"));
   ASSERT_FALSE(byExif.isEmpty());
   EXPECT_TRUE(byExif.contains("PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n"));
 
   // The same exposures by --merge-ev give the same file.
-  r = run({"-q", "-i", "mid.jpg", "--merge=noexif.jpg", "--merge=dark.jpg", "-o", "out", "--merge-ev=0,2,-2"});
+  r = run(
+      {"-q", "-i", "mid.jpg", "--merge=noexif.jpg", "--merge=dark.jpg", "-o", "out", "--merge-ev=0,2,-2"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(read(QStringLiteral("out/mid.hdr")), byExif);
 
@@ -348,7 +353,8 @@ TEST_F(MergeConsole, WithoutMergeNothingChanges) {
   EXPECT_FALSE(plain.contains("PRIMARIES"));
   // A single frame with merge settings but no --merge: the plain conversion, byte for byte.
   QFile::remove(dir_.filePath(QStringLiteral("out/one.hdr")));
-  r = run({"-q", "-i", "one.jpg", "-o", "out", "--merge-ev=0", "--merge-response=linear", "--merge-align=off"});
+  r = run(
+      {"-q", "-i", "one.jpg", "-o", "out", "--merge-ev=0", "--merge-response=linear", "--merge-align=off"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(read(QStringLiteral("out/one.hdr")), plain);
 }

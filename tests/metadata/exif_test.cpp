@@ -139,10 +139,10 @@ TEST(ExifBlock, OrientationOutsideOneToEightIsUpright) {
 TEST(ExifBlock, WhatIsNotExifIsRefused) {
   const std::vector<Bytes> cases = {
       {},
-      {'I', 'I', 42, 0, 8, 0, 0},           // too short
-      {'I', 'M', 42, 0, 8, 0, 0, 0},        // mixed byte order mark
-      {'I', 'I', 43, 0, 8, 0, 0, 0},        // not 42
-      {'M', 'M', 42, 0, 0, 0, 0, 8},        // 42 in the wrong byte order
+      {'I', 'I', 42, 0, 8, 0, 0},     // too short
+      {'I', 'M', 42, 0, 8, 0, 0, 0},  // mixed byte order mark
+      {'I', 'I', 43, 0, 8, 0, 0, 0},  // not 42
+      {'M', 'M', 42, 0, 0, 0, 0, 8},  // 42 in the wrong byte order
   };
   for (const Bytes& b : cases) {
     ExifData exif;
@@ -262,7 +262,8 @@ class JpegExif : public testing::Test {
   }
   static std::string app1(const std::string& payload) {
     const size_t length = payload.size() + 2;
-    return std::string("\xff\xe1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xff) + payload;
+    return std::string("\xff\xe1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xff) +
+           payload;
   }
   const std::string& write(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
@@ -280,7 +281,8 @@ TEST_F(JpegExif, ReadsTheFirstExifSegment) {
   const Bytes other = fullBlock(true, 3);
   const std::string second = app1(std::string("Exif\0\0", 6) + std::string(other.begin(), other.end()));
   ExifData exif;
-  EXPECT_TRUE(readJpegExif(write(jpeg.substr(0, 2) + xmp + app1(exifPayload) + second + jpeg.substr(2)), exif));
+  EXPECT_TRUE(
+      readJpegExif(write(jpeg.substr(0, 2) + xmp + app1(exifPayload) + second + jpeg.substr(2)), exif));
   EXPECT_EQ(exif.orientation, 8);
   EXPECT_EQ(exif.dateTimeOriginal, "2024:06:01 12:34:56");
 
@@ -293,7 +295,8 @@ TEST_F(JpegExif, ReadsTheFirstExifSegment) {
 // The damaged sample that crashed the whole-image load: IFD0 claims 5000 entries and holds none.
 TEST_F(JpegExif, CheetahWithTooManyEntriesIsUpright) {
   const std::string jpeg = cheetah();
-  const std::string damaged = app1(std::string("Exif\0\0II*\0\x08\0\0\0\x88\x13", 16) + std::string(12, '\0'));
+  const std::string damaged =
+      app1(std::string("Exif\0\0II*\0\x08\0\0\0\x88\x13", 16) + std::string(12, '\0'));
   ExifData exif;
   EXPECT_TRUE(readJpegExif(write(jpeg.substr(0, 2) + damaged + jpeg.substr(2)), exif));
   EXPECT_EQ(exif.orientation, 1);
@@ -304,7 +307,9 @@ TEST_F(JpegExif, CheetahWithTooManyEntriesIsUpright) {
 TEST_F(JpegExif, SegmentLengthsAreChecked) {
   const std::string jpeg = cheetah();
   const std::string cases[] = {
-      jpeg.substr(0, 2) + std::string("\xff\xe1\xff\xff" "Exif\0\0II*\0\x08\0\0\0", 18),
+      jpeg.substr(0, 2) + std::string("\xff\xe1\xff\xff"
+                                      "Exif\0\0II*\0\x08\0\0\0",
+                                      18),
       jpeg.substr(0, 2) + std::string("\xff\xe1\x00\x01", 4) + jpeg.substr(2),
       std::string("\xff\xd8\xff", 3),
       std::string("\xff\xd8", 2),

@@ -324,7 +324,8 @@ TEST_F(ConfigFile, OnlyRegularFilesAreReplacedAlsoThroughLinks) {
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
   ASSERT_TRUE(QDir().mkdir(folder.path(QStringLiteral("folder"))));
   ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("fifo")), folder.path(QStringLiteral("to-fifo.ini"))));
-  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("folder")), folder.path(QStringLiteral("to-folder.ini"))));
+  ASSERT_TRUE(
+      QFile::link(folder.path(QStringLiteral("folder")), folder.path(QStringLiteral("to-folder.ini"))));
   for (const char* name : {"fifo", "to-fifo.ini", "to-folder.ini"}) {
     settings.configPath = folder.path(QString::fromLatin1(name));
     EXPECT_FALSE(saveConfig(settings)) << name;
@@ -332,9 +333,10 @@ TEST_F(ConfigFile, OnlyRegularFilesAreReplacedAlsoThroughLinks) {
   struct stat info {};
   ASSERT_EQ(::stat(fifo.constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("to-fifo.ini"))).symLinkTarget(), folder.path(QStringLiteral("fifo")));
-  EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("to-fifo.ini"),
-                                           QStringLiteral("to-folder.ini")}));
+  EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("to-fifo.ini"))).symLinkTarget(),
+            folder.path(QStringLiteral("fifo")));
+  EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"),
+                                           QStringLiteral("to-fifo.ini"), QStringLiteral("to-folder.ini")}));
 
   folder.write(QStringLiteral("real.ini"), "old");
   ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("real.ini")), folder.path(QStringLiteral("link.ini"))));
