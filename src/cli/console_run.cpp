@@ -316,6 +316,8 @@ QString bracketFailureLine(const BracketReport& report, const QString& path) {
       return QStringLiteral("Error: Unable to open the frame: ") + path;
     case BracketStatus::TooLarge:
       return QStringLiteral("Error: The frame has too many pixels: ") + path;
+    case BracketStatus::TooManyScans:
+      return QStringLiteral("Error: The frame has too many progressive scans: ") + path;
     case BracketStatus::Unsupported:
       return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
     case BracketStatus::Rotated:

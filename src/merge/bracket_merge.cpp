@@ -28,6 +28,8 @@ BracketStatus fromJpeg(JpegStatus s) {
       return BracketStatus::NotJpeg;
     case JpegStatus::TooLarge:
       return BracketStatus::TooLarge;
+    case JpegStatus::TooManyScans:
+      return BracketStatus::TooManyScans;
     case JpegStatus::Unsupported:
       return BracketStatus::Unsupported;
     case JpegStatus::DecodeFailed:

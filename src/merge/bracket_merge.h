@@ -35,6 +35,7 @@ enum class BracketStatus {
   CannotOpen,    // `frame` cannot be read
   NotJpeg,       // `frame` is not a JPEG the decoder accepts
   TooLarge,      // `frame` has more pixels than the limit
+  TooManyScans,  // `frame` is progressive with more scans than any camera writes
   Unsupported,   // `frame` is neither grey nor colour (CMYK)
   Rotated,       // `frame` carries an Exif rotation; the streamed merge takes upright frames
   SizeMismatch,  // `frame` differs in size from the reference

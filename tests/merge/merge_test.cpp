@@ -52,7 +52,9 @@ TEST(MergeExposures, FromExifTimesIsoFNumberAndBias) {
        }) {
     const std::optional<double> s = stopsOf(exifBlock(c.time, c.f, c.iso, c.bias));
     ASSERT_EQ(s.has_value(), c.stops.has_value()) << c.time << " " << c.bias;
-    if (s) EXPECT_NEAR(*s, *c.stops, 1e-3) << c.time << " " << c.f << " " << c.iso << " " << c.bias;
+    if (s) {
+      EXPECT_NEAR(*s, *c.stops, 1e-3) << c.time << " " << c.f << " " << c.iso << " " << c.bias;
+    }
   }
   // ISO counts only when every frame has it; a frame without time or bias is named.
   ExifData a, b, none;
@@ -205,7 +207,7 @@ TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
   EXPECT_LT(deghosted, 0.1);
   EXPECT_GT(rmsStops(ghosted, there, 0.003, 0.9, objectAreas), deghosted + 0.2);
   // Elsewhere the two merges agree.
-  EXPECT_LT(rmsStops(clean, there, 0.003, 0.9, [](int x, int y) { return y > 120; }), 0.06);
+  EXPECT_LT(rmsStops(clean, there, 0.003, 0.9, [](int, int y) { return y > 120; }), 0.06);
 }
 
 TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
