@@ -1,5 +1,8 @@
-# Warnings on everywhere; optional sanitizer builds (CI, scripts/tsan, scripts/fuzz).
+# Warnings on everywhere (errors with QUILLET_WERROR, as in CI); optional sanitizer builds (CI, scripts/tsan, scripts/fuzz).
 add_compile_options(-Wall -Wextra -Wpedantic)
+if(QUILLET_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # Hardening, as Debian builds its packages: a stack protector, read-only relocations bound at
 # start-up, position-independent executables, and fortified libc calls where the compiler

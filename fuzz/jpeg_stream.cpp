@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!canStreamJpeg(probe.header)) FUZZ_CHECK(one.result.status == StreamStatus::NotStreamable);
       break;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       FUZZ_CHECK(one.result.status == StreamStatus::TooLarge);
       break;
     default:

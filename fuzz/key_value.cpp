@@ -3,6 +3,7 @@
 #include "fuzz_support.h"
 
 #include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include <QStringList>
 

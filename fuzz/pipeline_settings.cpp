@@ -4,9 +4,9 @@
 // read or written outside a scratch folder.
 #include "fuzz_support.h"
 
-#include "convert/run_start.h"
 #include "convert/layers.h"
 #include "convert/pipeline.h"
+#include "convert/run_start.h"
 #include "settings/config_file.h"
 
 #include <QDir>

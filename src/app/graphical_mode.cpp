@@ -2,9 +2,9 @@
 
 #include "i18n/product.h"
 #include "i18n/string_table.h"
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "settings/config_file.h"
+#include "ui/desktop_defaults.h"
 #include "ui/dialog_service.h"
 #include "ui/gui_context.h"
 #include "ui/main_window.h"
@@ -15,19 +15,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QScreen>
 
 namespace {
-
-DefaultsEnvironment currentEnvironment() {
-  DefaultsEnvironment env;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    env.desktopWidth = screen->geometry().width();
-    env.desktopHeight = screen->geometry().height();
-  }
-  env.now = static_cast<int32_t>(platform::localNow());
-  return env;
-}
 
 // Ties the windows to the desktop entry "quillet.desktop" (task bars group them under its name
 // and icon) and gives them the program's icon.
@@ -67,7 +56,7 @@ void finishGraphicalMode(const MainWindow& window, Settings& settings) {
 
 int runGraphicalSession(GraphicalRecords& records, DialogService& dialogs, ShellOpener& shell,
                         const QString& fileToOpen) {
-  loadConfig(records.settings, currentEnvironment());
+  loadConfig(records.settings, currentDefaultsEnvironment());
   records.strings.load(QString());
   records.job.programFolder = platform::programFolder();
   loadInterfaceImages(records, records.job.programFolder);

@@ -3,8 +3,8 @@
 // switches, which need the same application object.
 #pragma once
 
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "settings/settings.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"

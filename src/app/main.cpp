@@ -3,10 +3,12 @@
 #include "app/startup.h"
 #include "cli/console_mode.h"
 #include "cli/usage.h"
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "i18n/string_table.h"
+#include "platform/console.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "settings/settings.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"
@@ -15,7 +17,7 @@
 
 int main(int argc, char** argv) {
   QStringList parameters;
-  for (int i = 1; i < argc; ++i) parameters.append(QString::fromLocal8Bit(argv[i]));
+  for (int i = 1; i < argc; ++i) parameters.append(platform::pathFromNative(argv[i]));
 
   // The process-wide records, owned here and handed to whoever needs them.
   Settings settings;
@@ -47,6 +49,13 @@ int main(int argc, char** argv) {
 
   // A second graphical start ends silently.
   if (!firstInstance) return 0;
+  // Without a display Qt would abort; say so, and how to convert without a window.
+  if (!platform::windowDisplayAvailable()) {
+    platform::printErrorLine(
+        QStringLiteral("Error: No display is available for the window (DISPLAY is not set). "
+                       "To convert in the console: quillet -i FILE [-o FOLDER]"));
+    return 1;
+  }
   settings.configPath = configFilePath(resolveSettingsFolder());
   return runGraphicalMode(argc, argv, graphical, fileToOpen(parameters));
 }

@@ -11,6 +11,8 @@ QString instanceLockName() { return product::fullTitle(); }
 QString resolveSettingsFolder(const QString& base) {
   QString folder = base.trimmed();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  // A fresh account may have no configuration folder yet: its missing levels are made private.
+  if (!platform::isFolder(folder)) platform::makeFolderPath(folder);
   for (const char* level : {product::kVendor, product::kShortName}) {
     folder += QString::fromLatin1(level) + QLatin1Char('/');
     // A failed creation is noticed later: loading falls back to defaults, saving fails.

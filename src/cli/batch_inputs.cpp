@@ -30,8 +30,8 @@ QStringList folderFiles(const QString& folder, bool recursive) {
 
 }  // namespace
 
-std::vector<BatchInput> collectBatchInputs(const QStringList& paths, bool recursive, const QString& outputFolder,
-                                           bool keepSubfolders) {
+std::vector<BatchInput> collectBatchInputs(const QStringList& paths, bool recursive,
+                                           const QString& outputFolder, bool keepSubfolders) {
   std::vector<BatchInput> inputs;
   for (const QString& given : paths) {
     const QString path = absolute(given);

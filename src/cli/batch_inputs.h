@@ -13,5 +13,5 @@
 // current directory. Each file goes into `outputFolder` (absolute, ending with "/"), or beside
 // itself when that is empty; a file found below a named folder has the folders between as its
 // relative subfolder. With `keepSubfolders`, missing output subfolders are created.
-std::vector<BatchInput> collectBatchInputs(const QStringList& paths, bool recursive, const QString& outputFolder,
-                                           bool keepSubfolders);
+std::vector<BatchInput> collectBatchInputs(const QStringList& paths, bool recursive,
+                                           const QString& outputFolder, bool keepSubfolders);

@@ -88,7 +88,8 @@ ConsoleOutcome runConsoleMode(const QStringList& parameters, const ConsoleEnviro
     platform::printErrorLine(QStringLiteral("Warning: Unrecognised option ignored: ") + ignored);
   const bool wantsConsole = r.state.error != ScanError::None || r.job.consoleMode != 0;
   // A batch keeps no state another instance could disturb: it ignores the lock.
-  if (wantsConsole && !r.state.batch && environment.anotherInstanceRunning) return refuseSecondInstance(r.state);
+  if (wantsConsole && !r.state.batch && environment.anotherInstanceRunning)
+    return refuseSecondInstance(r.state);
 
   if (r.state.error != ScanError::None) {
     platform::printLine(QStringLiteral("Error: ") + scanErrorText(r.state.error));

@@ -4,18 +4,24 @@
 #include "cli/keywords.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
+#include "convert/merge_road.h"
 #include "convert/run_start.h"
 #include "convert/worker.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/temporary_files.h"
+#include "settings/choices.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -130,20 +136,23 @@ ConsoleCheck checkOutputFormat(const Settings& settings, ConversionJob& job, con
 ConsoleCheck checkTransforms(const Settings& settings, const RunPrinter& out) {
   const Settings::Transform& t = settings.transform;
   if (t.doImageRotation != 0) {
-    out.debugLine(QStringLiteral("Image Rotation Type: ") + valueToKeyword(9, t.imageRotationType));
+    out.debugLine(QStringLiteral("Image Rotation Type: ") +
+                  valueToKeyword(KeywordList::RotationType, t.imageRotationType));
     out.debugLine(QStringLiteral("Image Rotation: ") + number(t.imageRotation));
     out.debugLine(QStringLiteral("Image Rotation Back Color: ") + t.imageRotationBackColor);
   }
   if (t.doImageResize != 0) {
     out.debugLine(QStringLiteral("Width: ") + number(t.imageWidth) + QLatin1Char(' ') +
-                  valueToKeyword(10, t.imageWidthUnit));
+                  valueToKeyword(KeywordList::SizeUnit, t.imageWidthUnit));
     if (t.imageWidth == 0) return ConsoleCheck::InvalidWidth;
     out.debugLine(QStringLiteral("Height: ") + number(t.imageHeight) + QLatin1Char(' ') +
-                  valueToKeyword(10, t.imageHeightUnit));
+                  valueToKeyword(KeywordList::SizeUnit, t.imageHeightUnit));
     if (t.imageHeight == 0) return ConsoleCheck::InvalidHeight;
     out.debugLine(QStringLiteral("Keep Aspect Ratio: ") + number(t.keepAspectRatio));
-    out.debugLine(QStringLiteral("Image Resize Type: ") + valueToKeyword(11, t.imageResizeType));
-    out.debugLine(QStringLiteral("Image Resize Algorithm: ") + valueToKeyword(12, t.imageResizeAlgorithm));
+    out.debugLine(QStringLiteral("Image Resize Type: ") +
+                  valueToKeyword(KeywordList::ResizeType, t.imageResizeType));
+    out.debugLine(QStringLiteral("Image Resize Algorithm: ") +
+                  valueToKeyword(KeywordList::ResizeAlgorithm, t.imageResizeAlgorithm));
   }
   out.debugLine(QStringLiteral("Flip Horizontal: ") + number(t.doImageFlipHorizontal));
   out.debugLine(QStringLiteral("Flip Vertical: ") + number(t.doImageFlipVertical));
@@ -169,8 +178,8 @@ ConsoleCheck checkAdjustments(const Settings& settings, const RunPrinter& out) {
 
 void describeFrame(const Settings& settings, const RunPrinter& out) {
   const Settings::Frame& f = settings.frame;
-  out.debugLine(QStringLiteral("Frame: ") + valueToKeyword(kFrameTypeList, f.doFrame));
-  if (f.doFrame != 1) return;
+  out.debugLine(QStringLiteral("Frame: ") + valueToKeyword(KeywordList::FrameType, f.doFrame));
+  if (frameType(f) != FrameType::Solid) return;
   out.debugLine(QStringLiteral("Frame left: ") + number(f.solidLeft));
   out.debugLine(QStringLiteral("Frame right: ") + number(f.solidRight));
   out.debugLine(QStringLiteral("Frame top: ") + number(f.solidTop));
@@ -184,27 +193,32 @@ void describeFrame(const Settings& settings, const RunPrinter& out) {
 
 void describePlacement(int8_t boundary, int8_t position, int32_t x, int32_t y, int32_t rotation, int8_t size,
                        const RunPrinter& out) {
-  out.debugLine(QStringLiteral("Watermark boundary: ") + valueToKeyword(18, boundary));
-  out.debugLine(QStringLiteral("Watermark position: ") + valueToKeyword(19, position));
+  out.debugLine(QStringLiteral("Watermark boundary: ") +
+                valueToKeyword(KeywordList::WatermarkBoundary, boundary));
+  out.debugLine(QStringLiteral("Watermark position: ") +
+                valueToKeyword(KeywordList::WatermarkPosition, position));
   out.debugLine(QStringLiteral("Watermark offset (x/y): ") + number(x) + QLatin1Char('/') + number(y));
   out.debugLine(QStringLiteral("Watermark rotation: ") + number(rotation));
-  out.debugLine(QStringLiteral("Watermark size/mode: ") + valueToKeyword(20, size));
+  out.debugLine(QStringLiteral("Watermark size/mode: ") + valueToKeyword(KeywordList::WatermarkSize, size));
 }
 
 ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSupport& fonts,
                             const RunPrinter& out) {
   const Settings::Watermark& w = settings.watermark;
-  out.debugLine(QStringLiteral("Watermark: ") + valueToKeyword(kWatermarkTypeList, w.doWatermark));
-  if (w.doWatermark == 1) {
+  out.debugLine(QStringLiteral("Watermark: ") + valueToKeyword(KeywordList::WatermarkType, w.doWatermark));
+  if (watermarkType(w) == WatermarkType::Text) {
     out.debugLine(QStringLiteral("Watermark text: ") + w.text);
     out.debugLine(QStringLiteral("Watermark font: ") + w.font);
     out.debugLine(QStringLiteral("Watermark font size: ") + number(w.fontSize));
     out.debugLine(QStringLiteral("Watermark font leading: ") + number(w.fontLeading));
     out.debugLine(QStringLiteral("Watermark font color: ") + w.fontColor);
-    out.debugLine(QStringLiteral("Watermark font style: ") + valueToKeyword(15, w.fontStyle));
-    out.debugLine(QStringLiteral("Watermark font effect: ") + valueToKeyword(16, w.fontEffect));
+    out.debugLine(QStringLiteral("Watermark font style: ") +
+                  valueToKeyword(KeywordList::FontStyle, w.fontStyle));
+    out.debugLine(QStringLiteral("Watermark font effect: ") +
+                  valueToKeyword(KeywordList::FontEffect, w.fontEffect));
     out.debugLine(QStringLiteral("Watermark text antialiasing: ") + number(w.textAntialiasing));
-    out.debugLine(QStringLiteral("Watermark text alignment: ") + valueToKeyword(17, w.textAlignment));
+    out.debugLine(QStringLiteral("Watermark text alignment: ") +
+                  valueToKeyword(KeywordList::TextAlignment, w.textAlignment));
     out.debugLine(QStringLiteral("Watermark text padding: ") + number(w.textPadding));
     out.debugLine(QStringLiteral("Watermark text opacity: ") + number(w.textOpacity));
     out.debugLine(QStringLiteral("Watermark background color: ") + w.backColor);
@@ -214,7 +228,7 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
     fonts.ensure();
     job.watermarkFont = loadWatermarkFont(settings);
     if (!job.watermarkFont) return ConsoleCheck::InvalidWatermarkFont;
-  } else if (w.doWatermark == 2) {
+  } else if (watermarkType(w) == WatermarkType::Image) {
     out.debugLine(QStringLiteral("Watermark image: ") + w.image);
     out.debugLine(QStringLiteral("Watermark greyscale: ") + number(w.imageGreyscale));
     out.debugLine(QStringLiteral("Watermark opacity: ") + number(w.imageOpacity));
@@ -228,9 +242,25 @@ ConsoleCheck checkWatermark(const Settings& settings, ConversionJob& job, FontSu
 void describeNaming(const Settings& settings, const RunPrinter& out) {
   const Settings::Advanced& a = settings.advanced;
   out.debugLine(QStringLiteral("Filename Mask: ") + a.filenameMask);
-  out.debugLine(QStringLiteral("File Timestamp: ") + valueToKeyword(21, a.fileTimestamp));
-  if (a.fileTimestamp == 2) out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
+  out.debugLine(QStringLiteral("File Timestamp: ") +
+                valueToKeyword(KeywordList::FileTimestamp, a.fileTimestamp));
+  if (fileTimestamp(a) == FileTimestamp::Custom)
+    out.debugLine(QStringLiteral("Custom Timestamp: ") + number(a.customTimestamp));
   out.debugLine(QStringLiteral("Keep Subfolders: ") + number(a.keepSubfolders));
+}
+
+// The linear-light settings, after every specified line; at their defaults they print nothing,
+// so that a run that uses no extension prints the plain lines only.
+ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
+  const Settings::Hdr& h = settings.hdr;
+  if (h.linear == 0 && h.exposure == 0.0f && h.colourProfile == 0) return ConsoleCheck::Passed;
+  out.debugLine(QStringLiteral("Linear: ") + number(h.linear));
+  out.debugLine(QStringLiteral("Exposure: ") + QString::number(static_cast<double>(h.exposure), 'f', 2));
+  // Written so that an exposure that is not a number fails too.
+  if (!(h.exposure >= kMinExposure && h.exposure <= kMaxExposure)) return ConsoleCheck::InvalidExposure;
+  out.debugLine(QStringLiteral("Colour Profile: ") +
+                valueToKeyword(KeywordList::ColourProfile, h.colourProfile));
+  return ConsoleCheck::Passed;
 }
 
 // Every check of the run in its order, printing the debug lines on the way.
@@ -248,19 +278,21 @@ ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& o
   check = checkWatermark(r.settings, r.job, fonts, out);
   if (check != ConsoleCheck::Passed) return check;
   describeNaming(r.settings, out);
-  return ConsoleCheck::Passed;
+  return checkHdr(r.settings, out);
 }
 
 // One line on standard error saying why the file was not converted, and a warning for a
 // JPEG that decoded with errors.
 void reportFileProblems(const ConversionJob& job, bool converted, const StringTable& strings) {
   auto message = [&](const char* key, const QString& path) {
-    return fillPlaceholders(strings.text(QStringLiteral("Msg"), QString::fromLatin1(key)), path, QString(),
-                            QString(), QString());
+    return fillPlaceholders(strings.text("Msg", key), path, QString(), QString(), QString());
   };
   if (job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
                              job.inputPath);
+  if (!job.lastProfileProblem.empty())
+    platform::printErrorLine(QStringLiteral("Warning: ") + QString::fromStdString(job.lastProfileProblem) +
+                             QStringLiteral(", so it is treated as sRGB: ") + job.inputPath);
   if (converted) return;
   switch (job.lastFailure) {
     case ConversionFailure::CannotOpen:
@@ -270,6 +302,10 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
       platform::printErrorLine(message("Unable to open file", job.inputPath) +
                                QStringLiteral(" The image has too many pixels."));
       break;
+    case ConversionFailure::TooManyScans:
+      platform::printErrorLine(message("Unable to open file", job.inputPath) +
+                               QStringLiteral(" The image has too many progressive scans."));
+      break;
     case ConversionFailure::StepFailed:
       platform::printErrorLine(QStringLiteral("Unable to convert the file: ") + job.inputPath +
                                QLatin1Char('!'));
@@ -278,7 +314,12 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
     case ConversionFailure::NameRefused:
       platform::printErrorLine(message("Unable to save file", job.outputPath));
       break;
+    case ConversionFailure::OutputIsInput:
+      platform::printErrorLine(message("Unable to save file", job.outputPath) +
+                               QStringLiteral(" The output would replace the input file."));
+      break;
     case ConversionFailure::None:
+    case ConversionFailure::Aborted:
       break;
   }
 }
@@ -296,7 +337,7 @@ ConsoleCheck checkBatch(ConsoleRecords& r, FontSupport& fonts, const RunPrinter&
   check = checkWatermark(r.settings, r.job, fonts, out);
   if (check != ConsoleCheck::Passed) return check;
   describeNaming(r.settings, out);
-  return ConsoleCheck::Passed;
+  return checkHdr(r.settings, out);
 }
 
 QString failureReason(const BatchFileReport& report) {
@@ -305,12 +346,18 @@ QString failureReason(const BatchFileReport& report) {
       return QStringLiteral("cannot read it as a JPEG image");
     case ConversionFailure::TooLarge:
       return QStringLiteral("the image has too many pixels");
+    case ConversionFailure::TooManyScans:
+      return QStringLiteral("the image has too many progressive scans");
     case ConversionFailure::StepFailed:
       return QStringLiteral("a step of the conversion failed");
     case ConversionFailure::CannotSave:
       return QStringLiteral("cannot save ") + report.result.outputPath;
     case ConversionFailure::NameRefused:
       return QStringLiteral("its output name is already taken by ") + report.takenBy;
+    case ConversionFailure::OutputIsInput:
+      return QStringLiteral("the output would replace the input file");
+    case ConversionFailure::Aborted:
+      return QStringLiteral("stopped");
     case ConversionFailure::None:
       break;
   }
@@ -336,22 +383,33 @@ class BatchLines : public BatchEvents {
     if (report.result.decodeWarning)
       platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
                                report.inputPath);
+    if (!report.result.profileProblem.empty())
+      platform::printErrorLine(QStringLiteral("Warning: ") +
+                               QString::fromStdString(report.result.profileProblem) +
+                               QStringLiteral(", so it is treated as sRGB: ") + report.inputPath);
     ConversionJob file;
     file.inputPath = report.inputPath;
     for (const ConversionWarning warning : report.result.warnings)
       platform::printErrorLine(conversionWarningLine(warning, settings_, file));
     if (report.result.saved) {
-      if (!quiet_) platform::printLine(QStringLiteral("OK ") + report.inputPath + QStringLiteral(" -> ") +
-                                       report.result.outputPath);
+      if (!quiet_)
+        platform::printLine(QStringLiteral("OK ") + report.inputPath + QStringLiteral(" -> ") +
+                            report.result.outputPath);
     } else {
-      const QString line = QStringLiteral("FAILED ") + report.inputPath + QStringLiteral(": ") + failureReason(report);
-      if (quiet_) platform::printErrorLine(line);
-      else platform::printLine(line);
+      const QString line =
+          QStringLiteral("FAILED ") + report.inputPath + QStringLiteral(": ") + failureReason(report);
+      if (quiet_)
+        platform::printErrorLine(line);
+      else
+        platform::printLine(line);
     }
     if (progress_) {
       const qint64 seconds = clock_.elapsed() / 1000;
-      platform::showProgress(QStringLiteral("%1 of %2 files, %3:%4").arg(done_).arg(total_)
-                                 .arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+      platform::showProgress(QStringLiteral("%1 of %2 files, %3:%4")
+                                 .arg(done_)
+                                 .arg(total_)
+                                 .arg(seconds / 60)
+                                 .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     }
   }
 
@@ -363,6 +421,137 @@ class BatchLines : public BatchEvents {
   int done_ = 0;
   QElapsedTimer clock_;
 };
+// The debug lines of a merge, after the specified ones.
+void describeMerge(const Settings& settings, const ConsoleState& state, const RunPrinter& out) {
+  out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
+  if (!state.mergeExposures.isEmpty()) out.debugLine(QStringLiteral("Merge EV: ") + state.mergeExposures);
+  out.debugLine(QStringLiteral("Merge Response: ") +
+                valueToKeyword(KeywordList::MergeResponse, settings.hdr.mergeResponse));
+  out.debugLine(QStringLiteral("Merge Align: ") +
+                valueToKeyword(KeywordList::OnOff, settings.hdr.mergeAlign != 0));
+  out.debugLine(QStringLiteral("Merge Deghost: ") +
+                valueToKeyword(KeywordList::OnOff, settings.hdr.mergeDeghost != 0));
+}
+
+QString stopsText(const std::vector<double>& stops) {
+  QStringList parts;
+  for (double s : stops) parts.append(QString::number(s, 'f', 2));
+  return parts.join(QStringLiteral(", "));
+}
+
+// The line of a merge that failed on one of its frames.
+QString bracketFailureLine(const BracketReport& report, const QString& path) {
+  switch (report.status) {
+    case BracketStatus::Ok:
+    case BracketStatus::SinkFailed:
+      return QString();
+    case BracketStatus::TooFewFrames:
+      return QStringLiteral("Error: A merge takes 2 to 9 frames");
+    case BracketStatus::CannotOpen:
+    case BracketStatus::NotJpeg:
+      return QStringLiteral("Error: Unable to open the frame: ") + path;
+    case BracketStatus::TooLarge:
+      return QStringLiteral("Error: The frame has too many pixels: ") + path;
+    case BracketStatus::TooManyScans:
+      return QStringLiteral("Error: The frame has too many progressive scans: ") + path;
+    case BracketStatus::Unsupported:
+      return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
+    case BracketStatus::Rotated:
+      return QStringLiteral(
+                 "Error: The frame is turned by its Exif orientation; only upright frames can be merged: ") +
+             path;
+    case BracketStatus::SizeMismatch:
+      return QStringLiteral("Error: The frame differs in size from the -i frame: ") + path;
+    case BracketStatus::DecodeFailed:
+      return QStringLiteral("Error: The frame's JPEG data is damaged: ") + path;
+  }
+  return QString();
+}
+
+// A bracket merge instead of the conversion of one file. True when the file was written.
+bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
+                     const std::function<QString(const char*, const char*)>& text) {
+  describeMerge(r.settings, r.state, out);
+  const QStringList& others = r.state.mergePaths;
+  const int count = static_cast<int>(others.size()) + 1;
+  if (count < kMinBracketFrames || count > kMaxBracketFrames) {
+    platform::printLine(QStringLiteral("Error: A merge takes 2 to 9 frames"));
+    return false;
+  }
+  for (const QString& path : others) {
+    if (platform::fileSize(path) <= 0) {
+      platform::printLine(QStringLiteral("Error: Invalid merge frame: ") + path);
+      return false;
+    }
+  }
+  if (r.job.outputExtension != QLatin1String("hdr")) {
+    platform::printLine(QStringLiteral("Error: A merge writes HDR only"));
+    return false;
+  }
+  const QString refused = mergeRefusedStep(r.settings);
+  if (!refused.isEmpty()) {
+    platform::printLine(QStringLiteral("Error: A merge cannot apply the ") + refused +
+                        QStringLiteral(" step; turn it off"));
+    return false;
+  }
+  QStringList all{r.job.inputPath};
+  all.append(others);
+  std::vector<double> stops;
+  if (!r.state.mergeExposures.isEmpty()) {
+    const std::optional<std::vector<double>> list = parseExposureList(r.state.mergeExposures);
+    if (!list || static_cast<int>(list->size()) != count) {
+      platform::printLine(
+          QStringLiteral("Error: Invalid merge-ev value (one number per frame: -i, then each --merge)"));
+      return false;
+    }
+    stops = *list;
+  } else {
+    const ExposureReading reading = readBracketExposures(all);
+    if (!reading.ok) {
+      platform::printLine(QStringLiteral("Error: No exposure time or bias in the Exif data of ") +
+                          all.value(reading.missing) + QStringLiteral(" (give --merge-ev)"));
+      return false;
+    }
+    stops = reading.stops;
+  }
+  out.debugLine(QStringLiteral("Merge exposures (EV): ") + stopsText(stops));
+
+  out.status(text("General", "Converting"));
+  const BracketReport report = convertBracket(r.settings, r.job, others, stops);
+  if (out.debug()) {
+    for (size_t k = 1; k < report.transforms.size(); ++k) {
+      const RigidTransform& t = report.transforms[k];
+      out.debugLine(QStringLiteral("Merge alignment of ") + all.value(static_cast<qsizetype>(k)) +
+                    QStringLiteral(": ") + QString::number(t.dx, 'f', 2) + QStringLiteral(", ") +
+                    QString::number(t.dy, 'f', 2) + QStringLiteral(" px, ") +
+                    QString::number(t.angle * 180.0 / 3.14159265358979, 'f', 3) + QStringLiteral(" degrees"));
+    }
+    if (report.responseRecovered)
+      out.debugLine(QStringLiteral("Merge response: recovered, residual ") +
+                    QString::number(report.responseResidual, 'f', 3) + QStringLiteral(" EV"));
+    out.debugLine(QStringLiteral("Saving As: ") + r.job.outputPath);
+  }
+  if (!report.responseWarning.empty())
+    platform::printErrorLine(
+        QStringLiteral("Warning: The camera response could not be recovered from the frames (") +
+        QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed"));
+  if (r.job.lastDecodeWarning)
+    platform::printErrorLine(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete"));
+  const bool converted = report.status == BracketStatus::Ok && r.job.lastFailure == ConversionFailure::None;
+  if (!converted) {
+    const QString line = bracketFailureLine(report, all.value(report.frame));
+    if (!line.isEmpty())
+      platform::printErrorLine(line);
+    else
+      platform::printErrorLine(fillPlaceholders(text("Msg", "Unable to save file"), r.job.outputPath,
+                                                QString(), QString(), QString()));
+    platform::printLine(text("Msg", "Conversion is not complete"));
+    return false;
+  }
+  out.status(text("Msg", "Conversion complete"));
+  out.status(fillPlaceholders(text("Msg", "Files converted"), number(1), number(1), QString(), QString()));
+  return true;
+}
 
 }  // namespace
 
@@ -375,15 +564,23 @@ BatchRunStatus consoleBatchRun(ConsoleRecords& r) {
   const RunFontScope runFont(r.job);
 
   out.status(text("General", "Preparing"));
+  if (!r.state.mergePaths.isEmpty()) {
+    platform::printLine(
+        QStringLiteral("Error: A merge takes one -i frame and its --merge frames, not --batch"));
+    return BatchRunStatus::NotAll;
+  }
   const ConsoleCheck check = checkBatch(r, fonts, out);
   if (check != ConsoleCheck::Passed) {
-    platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    if (check == ConsoleCheck::InvalidExposure)
+      platform::printErrorLine(consoleCheckLine(check, r.job.outputExtension));
+    else
+      platform::printLine(consoleCheckLine(check, r.job.outputExtension));
     return BatchRunStatus::NotAll;
   }
   prepareConversionRun(r.settings, r.job);
 
-  const std::vector<BatchInput> inputs =
-      collectBatchInputs(r.state.batchPaths, r.state.recursive, r.job.outputFolder, r.settings.advanced.keepSubfolders != 0);
+  const std::vector<BatchInput> inputs = collectBatchInputs(
+      r.state.batchPaths, r.state.recursive, r.job.outputFolder, r.settings.advanced.keepSubfolders != 0);
   const int total = static_cast<int>(inputs.size());
   if (total == 0) {
     platform::printLine(text("Msg", "Conversion is not complete"));
@@ -442,6 +639,8 @@ QString consoleCheckLine(ConsoleCheck check, const QString& extension) {
       return QStringLiteral("Error: Invalid watermark font");
     case ConsoleCheck::InvalidWatermarkImage:
       return QStringLiteral("Error: Invalid watermark image");
+    case ConsoleCheck::InvalidExposure:
+      return QStringLiteral("Error: Invalid exposure value, EV = -20.00..20.00");
   }
   return QString();
 }
@@ -462,57 +661,70 @@ QStringList formatDebugLines(const QString& extension, const Settings& settings)
   const Settings::Output& o = settings.output;
   const QString format = extension.toLower();
   if (format == QLatin1String("bmp"))
-    return {QStringLiteral("BMP Compression: ") + valueToKeyword(4, o.bmpCompression, format),
-            QStringLiteral("BMP Color Table: ") + valueToKeyword(5, o.bmpColorTable)};
+    return {
+        QStringLiteral("BMP Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.bmpCompression, format),
+        QStringLiteral("BMP Color Table: ") + valueToKeyword(KeywordList::BmpColorTable, o.bmpColorTable)};
   if (format == QLatin1String("exr"))
-    return {QStringLiteral("EXR Compression: ") + valueToKeyword(4, o.exrCompression, format)};
+    return {QStringLiteral("EXR Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.exrCompression, format)};
   if (format == QLatin1String("jpg"))
     return {QStringLiteral("JPG Quality: ") + number(o.jpgQuality),
-            QStringLiteral("JPG Chroma Subsampling: ") + valueToKeyword(7, o.jpgChroma),
-            QStringLiteral("JPG Save As: ") + valueToKeyword(8, o.jpgSaveAs)};
+            QStringLiteral("JPG Chroma Subsampling: ") + valueToKeyword(KeywordList::JpgChroma, o.jpgChroma),
+            QStringLiteral("JPG Save As: ") + valueToKeyword(KeywordList::JpgSaveAs, o.jpgSaveAs)};
   if (format == QLatin1String("png"))
-    return {QStringLiteral("PNG Compression: ") + valueToKeyword(4, o.pngCompression, format),
+    return {QStringLiteral("PNG Compression: ") +
+                valueToKeyword(KeywordList::Compression, o.pngCompression, format),
             QStringLiteral("PNG Interlaced: ") + number(o.pngInterlaced)};
   if (format == QLatin1String("tga"))
-    return {QStringLiteral("TGA Compression: ") + valueToKeyword(4, o.tgaCompression, format)};
+    return {QStringLiteral("TGA Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tgaCompression, format)};
   if (format == QLatin1String("tiff"))
-    return {QStringLiteral("TIFF Compression: ") + valueToKeyword(4, o.tiffCompression, format),
-            QStringLiteral("TIFF Color Model: ") + valueToKeyword(6, o.tiffColorModel)};
+    return {
+        QStringLiteral("TIFF Compression: ") +
+            valueToKeyword(KeywordList::Compression, o.tiffCompression, format),
+        QStringLiteral("TIFF Color Model: ") + valueToKeyword(KeywordList::TiffColorModel, o.tiffColorModel)};
   return {};
 }
 
 bool consoleRun(ConsoleRecords& r) {
   const RunPrinter out(r.state.quiet, r.job.consoleOutputMode == QLatin1String("DEBUG"));
-  auto text = [&](const char* group, const char* key) {
-    return r.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
-  };
-  FontSupport fonts;           // declared before the font it serves, so it outlives it
+  FontSupport fonts;  // declared before the font it serves, so it outlives it
   const RunFontScope runFont(r.job);
 
-  out.status(text("General", "Preparing"));
+  out.status(r.strings.text("General", "Preparing"));
   out.debugLine(QStringLiteral("Input: ") + r.state.inputPath);
   const ConsoleCheck check = checkRun(r, fonts, out);
   if (check != ConsoleCheck::Passed) {
-    platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    if (check == ConsoleCheck::InvalidExposure) {
+      platform::printErrorLine(consoleCheckLine(check, r.job.outputExtension));
+    } else {
+      platform::printLine(consoleCheckLine(check, r.job.outputExtension));
+    }
     return false;
   }
 
   prepareConversionRun(r.settings, r.job);
 
-  out.status(text("General", "Importing"));
+  if (!r.state.mergePaths.isEmpty()) {
+    return consoleMergeRun(r, out,
+                           [&](const char* group, const char* key) { return r.strings.text(group, key); });
+  }
+
+  out.status(r.strings.text("General", "Importing"));
   int imported = 0;
   const QString extension = pathExtension(r.job.inputPath).toLower();
   if (extension != QLatin1String("txt") && extension != QLatin1String("lst"))
     imported = addInputFile(r.job.inputPath, r.job, r.queue).queued ? 1 : 0;
-  out.status(
-      fillPlaceholders(text("Msg", "Import complete"), number(imported), QString(), QString(), QString()));
+  out.status(fillPlaceholders(r.strings.text("Msg", "Import complete"), number(imported), QString(),
+                              QString(), QString()));
   if (imported == 0) {
-    platform::printLine(text("Msg", "Conversion is not complete"));
-    platform::printLine(text("Msg", "Empty input files"));
+    platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
+    platform::printLine(r.strings.text("Msg", "Empty input files"));
     return false;
   }
 
-  out.status(text("General", "Converting"));
+  out.status(r.strings.text("General", "Converting"));
   int32_t converted = 0;
   {
     StepLines steps(r.settings, out.debug());
@@ -527,11 +739,11 @@ bool consoleRun(ConsoleRecords& r) {
   reportFileProblems(r.job, converted > 0, r.strings);
 
   if (converted > 0) {
-    out.status(text("Msg", "Conversion complete"));
-    out.status(fillPlaceholders(text("Msg", "Files converted"), number(converted), number(imported),
+    out.status(r.strings.text("Msg", "Conversion complete"));
+    out.status(fillPlaceholders(r.strings.text("Msg", "Files converted"), number(converted), number(imported),
                                 QString(), QString()));
   } else {
-    platform::printLine(text("Msg", "Conversion is not complete"));
+    platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
   }
   return converted > 0;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/parameters.h"
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "i18n/string_table.h"
 #include "settings/settings.h"
 
@@ -35,6 +35,7 @@ enum class ConsoleCheck {
   InvalidGamma,
   InvalidWatermarkFont,
   InvalidWatermarkImage,
+  InvalidExposure,  // beyond the specified checks: its line goes to standard error
 };
 
 // The "Error: ..." line of a failed check; `extension` names the format of a bit-depth error.

@@ -10,7 +10,7 @@ namespace {
 struct Keyword {
   const char* word;
   int32_t value;
-  const char* family;  // list 4 only: the formats whose save flags give the value its meaning
+  const char* family;  // Compression only: the formats whose save flags give the value its meaning
 };
 
 constexpr char kAnyFamily[] = "";
@@ -63,17 +63,22 @@ constexpr Keyword kList19[] = {KW("TOPLEFT", 0),    KW("TOPCENTER", 1),    KW("T
                                KW("BOTTOMLEFT", 6), KW("BOTTOMCENTER", 7), KW("BOTTOMRIGHT", 8)};
 constexpr Keyword kList20[] = {KW("FIXED", 0)};
 constexpr Keyword kList21[] = {KW("CURRENT", 0), KW("ORIGINAL", 1), KW("CUSTOM", 2)};
+constexpr Keyword kList22[] = {KW("EMBEDDED", 0), KW("SRGB", 1)};
+constexpr Keyword kList23[] = {KW("AUTO", 0), KW("SRGB", 1), KW("LINEAR", 2)};
+constexpr Keyword kList24[] = {KW("OFF", 0), KW("ON", 1)};
 
 #undef KW
 
 constexpr std::array<std::span<const Keyword>, kKeywordListCount> kLists = {
-    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,  kList8,  kList9,  kList10,
-    kList11, kList12, kList13, kList14, kList15, kList16, kList17, kList18, kList19, kList20, kList21,
+    kList0,  kList1,  kList2,  kList3,  kList4,  kList5,  kList6,  kList7,  kList8,
+    kList9,  kList10, kList11, kList12, kList13, kList14, kList15, kList16, kList17,
+    kList18, kList19, kList20, kList21, kList22, kList23, kList24,
 };
 
-std::span<const Keyword> keywordList(int list) {
-  if (list < 0 || list >= kKeywordListCount) return {};
-  return kLists[static_cast<size_t>(list)];
+std::span<const Keyword> keywordList(KeywordList list) {
+  const int number = static_cast<int>(list);
+  if (number < 0 || number >= kKeywordListCount) return {};
+  return kLists[static_cast<size_t>(number)];
 }
 
 bool inFamily(const Keyword& keyword, const QString& format) {
@@ -84,8 +89,8 @@ bool inFamily(const Keyword& keyword, const QString& format) {
 
 }  // namespace
 
-int32_t keywordToValue(int list, const QString& word) {
-  if (list == kFrameTypeList || list == kWatermarkTypeList) return 0;
+int32_t keywordToValue(KeywordList list, const QString& word) {
+  if (list == KeywordList::FrameType || list == KeywordList::WatermarkType) return 0;
   const QString upper = word.toUpper();
   for (const Keyword& keyword : keywordList(list)) {
     if (upper == QLatin1String(keyword.word)) return keyword.value;
@@ -93,7 +98,7 @@ int32_t keywordToValue(int list, const QString& word) {
   return 0;
 }
 
-QString valueToKeyword(int list, int32_t value, const QString& format) {
+QString valueToKeyword(KeywordList list, int32_t value, const QString& format) {
   for (const Keyword& keyword : keywordList(list)) {
     if (keyword.value == value && inFamily(keyword, format))
       return QString::fromLatin1(keyword.word).toLower();
@@ -101,7 +106,7 @@ QString valueToKeyword(int list, int32_t value, const QString& format) {
   return QString();
 }
 
-QStringList listKeywords(int list, const QString& format) {
+QStringList listKeywords(KeywordList list, const QString& format) {
   QStringList words;
   for (const Keyword& keyword : keywordList(list)) {
     if (inFamily(keyword, format)) words.append(QString::fromLatin1(keyword.word));

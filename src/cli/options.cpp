@@ -2,7 +2,7 @@
 
 #include "cli/keywords.h"
 #include "settings/fields.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,7 +36,8 @@ constexpr OptionSpec flag(const char* name, const char* target, int8_t value, co
   return o;
 }
 
-constexpr OptionSpec keyword(const char* name, int8_t list, const char* target, const char* description) {
+constexpr OptionSpec keyword(const char* name, KeywordList list, const char* target,
+                             const char* description) {
   OptionSpec o = setting(name, K::Keyword, target, "WORD", description);
   o.keywordList = list;
   return o;
@@ -125,15 +126,19 @@ constexpr OptionSpec kOptions[] = {
               "are created."),
 
     // Input load options (stored; JPEG input uses none of them).
-    keyword("--DDS-LOAD-AS", 0, "Input/DDS Load As", "Set DDS load mode"),
-    keyword("--GIF-FRAME-LOADING", 2, "Input/GIF Frame Loading", "Set GIF frame loading"),
-    keyword("--ICO-FRAME-LOADING", 2, "Input/ICO Frame Loading", "Set ICO frame loading"),
-    keyword("--RAW-LOAD-AS", 1, "Input/RAW Load As", "Set RAW load mode"),
+    keyword("--DDS-LOAD-AS", KeywordList::DdsLoadAs, "Input/DDS Load As", "Set DDS load mode"),
+    keyword("--GIF-FRAME-LOADING", KeywordList::FrameLoading, "Input/GIF Frame Loading",
+            "Set GIF frame loading"),
+    keyword("--ICO-FRAME-LOADING", KeywordList::FrameLoading, "Input/ICO Frame Loading",
+            "Set ICO frame loading"),
+    keyword("--RAW-LOAD-AS", KeywordList::RawLoadAs, "Input/RAW Load As", "Set RAW load mode"),
     integer("--RAW-HEADER-SIZE", "Input/RAW Header Size", "Set RAW header size in bytes"),
     integer("--RAW-WIDTH", "Input/RAW Image Width", "Set RAW image width"),
     integer("--RAW-HEIGHT", "Input/RAW Image Height", "Set RAW image height"),
-    keyword("--RAW-TONE-MAPPING", 3, "Input/RAW Tone Mapping", "Set RAW tone mapping"),
-    keyword("--TIFF-FRAME-LOADING", 2, "Input/TIFF Frame Loading", "Set TIFF frame loading"),
+    keyword("--RAW-TONE-MAPPING", KeywordList::RawToneMapping, "Input/RAW Tone Mapping",
+            "Set RAW tone mapping"),
+    keyword("--TIFF-FRAME-LOADING", KeywordList::FrameLoading, "Input/TIFF Frame Loading",
+            "Set TIFF frame loading"),
 
     // Output bit depths, one per output format.
     bpp("--BMP-BPP", "Output/BMP BPP"),
@@ -161,20 +166,24 @@ constexpr OptionSpec kOptions[] = {
     bpp("--XPM-BPP", "Output/XPM BPP"),
 
     // Other output-format options.
-    keyword("--BMP-COMPRESSION", 4, "Output/BMP Compression", "Set BMP compression"),
-    keyword("--BMP-COLOR-TABLE", 5, "Output/BMP Color Table", "Set BMP colour table"),
-    keyword("--EXR-COMPRESSION", 4, "Output/EXR Compression", "Set EXR compression"),
+    keyword("--BMP-COMPRESSION", KeywordList::Compression, "Output/BMP Compression", "Set BMP compression"),
+    keyword("--BMP-COLOR-TABLE", KeywordList::BmpColorTable, "Output/BMP Color Table",
+            "Set BMP colour table"),
+    keyword("--EXR-COMPRESSION", KeywordList::Compression, "Output/EXR Compression", "Set EXR compression"),
     integer("--JPG-QUALITY", "Output/JPG Quality", "Set JPEG quality, NUM = 1..100"),
-    keyword("--JPG-CHROMA", 7, "Output/JPG Chroma", "Set JPEG chroma subsampling"),
-    keyword("--JPG-SAVE-AS", 8, "Output/JPG Save As", "Set JPEG save mode"),
-    keyword("--PNG-COMPRESSION", 4, "Output/PNG Compression", "Set PNG compression"),
+    keyword("--JPG-CHROMA", KeywordList::JpgChroma, "Output/JPG Chroma", "Set JPEG chroma subsampling"),
+    keyword("--JPG-SAVE-AS", KeywordList::JpgSaveAs, "Output/JPG Save As", "Set JPEG save mode"),
+    keyword("--PNG-COMPRESSION", KeywordList::Compression, "Output/PNG Compression", "Set PNG compression"),
     flag("--PNG-INTERLACED", "Output/PNG Interlaced", 1, "Save PNG interlaced"),
-    keyword("--TGA-COMPRESSION", 4, "Output/TGA Compression", "Set TGA compression"),
-    keyword("--TIFF-COMPRESSION", 4, "Output/TIFF Compression", "Set TIFF compression"),
-    keyword("--TIFF-COLOR-MODEL", 6, "Output/TIFF Color Model", "Set TIFF colour model"),
+    keyword("--TGA-COMPRESSION", KeywordList::Compression, "Output/TGA Compression", "Set TGA compression"),
+    keyword("--TIFF-COMPRESSION", KeywordList::Compression, "Output/TIFF Compression",
+            "Set TIFF compression"),
+    keyword("--TIFF-COLOR-MODEL", KeywordList::TiffColorModel, "Output/TIFF Color Model",
+            "Set TIFF colour model"),
 
     // Transform options.
-    explained(keyword("--ROTATION-TYPE", 9, "Transform/Image Rotation Type", "Set rotation type"),
+    explained(keyword("--ROTATION-TYPE", KeywordList::RotationType, "Transform/Image Rotation Type",
+                      "Set rotation type"),
               "simple enlarges the picture to hold the whole turned image and fills the corners with "
               "the background colour; advanced keeps the size and fills the corners by mirroring."),
     also(integer("--ROTATION", "Transform/Image Rotation", "Rotate output image by NUM degrees"),
@@ -184,17 +193,19 @@ constexpr OptionSpec kOptions[] = {
     explained(also(integer("--WIDTH", "Transform/Image Width", "Set output image width"),
                    "Transform/Do Image Resize", 1),
               "Resizing needs both --width and --height."),
-    keyword("--WIDTH-UNIT", 10, "Transform/Image Width Unit", "Set unit of the width"),
+    keyword("--WIDTH-UNIT", KeywordList::SizeUnit, "Transform/Image Width Unit", "Set unit of the width"),
     also(integer("--HEIGHT", "Transform/Image Height", "Set output image height"),
          "Transform/Do Image Resize", 1),
-    keyword("--HEIGHT-UNIT", 10, "Transform/Image Height Unit", "Set unit of the height"),
+    keyword("--HEIGHT-UNIT", KeywordList::SizeUnit, "Transform/Image Height Unit", "Set unit of the height"),
     explained(
         flag("--KEEP-ASPECT-RATIO", "Transform/Keep Aspect Ratio", 1, "Keep the proportions when resizing"),
         "The width decides for a landscape or square picture, the height for a portrait one."),
-    explained(keyword("--RESIZE-TYPE", 11, "Transform/Image Resize Type", "Set which images are resized"),
+    explained(keyword("--RESIZE-TYPE", KeywordList::ResizeType, "Transform/Image Resize Type",
+                      "Set which images are resized"),
               "largeimages leaves a picture alone when it is smaller than the target in both "
               "directions."),
-    keyword("--RESIZE-ALGORITHM", 12, "Transform/Image Resize Algorithm", "Set resize algorithm"),
+    keyword("--RESIZE-ALGORITHM", KeywordList::ResizeAlgorithm, "Transform/Image Resize Algorithm",
+            "Set resize algorithm"),
     flag("--FLIP-HORIZONTAL", "Transform/Do Image Flip Horizontal", 1, "Flip output image horizontally"),
     flag("--FLIP-VERTICAL", "Transform/Do Image Flip Vertical", 1, "Flip output image vertically"),
 
@@ -243,32 +254,39 @@ constexpr OptionSpec kOptions[] = {
     integer("--WM-FONT-SIZE", "Watermark/Font Size", "Set watermark font size in points"),
     integer("--WM-FONT-LEADING", "Watermark/Font Leading", "Set watermark line spacing"),
     text("--WM-FONT-COLOR", "Watermark/Font Color", "RRGGBB", "Set watermark text colour"),
-    keyword("--WM-FONT-STYLE", 15, "Watermark/Font Style", "Set watermark font style"),
-    keyword("--WM-FONT-EFFECT", 16, "Watermark/Font Effect", "Set watermark font effect"),
+    keyword("--WM-FONT-STYLE", KeywordList::FontStyle, "Watermark/Font Style", "Set watermark font style"),
+    keyword("--WM-FONT-EFFECT", KeywordList::FontEffect, "Watermark/Font Effect",
+            "Set watermark font effect"),
     flag("--WM-TEXT-ANTIALIASING", "Watermark/Text Antialiasing", 1, "Antialias the watermark text"),
-    keyword("--WM-TEXT-ALIGNMENT", 17, "Watermark/Text Alignment", "Set watermark text alignment"),
+    keyword("--WM-TEXT-ALIGNMENT", KeywordList::TextAlignment, "Watermark/Text Alignment",
+            "Set watermark text alignment"),
     integer("--WM-TEXT-PADDING", "Watermark/Text Padding", "Set watermark text padding"),
     integer("--WM-TEXT-OPACITY", "Watermark/Text Opacity", "Set watermark text opacity, NUM = 0..255"),
     text("--WM-BACK-COLOR", "Watermark/Back Color", "RRGGBB", "Set watermark background colour"),
     integer("--WM-BACK-OPACITY", "Watermark/Back Opacity", "Set watermark background opacity, NUM = 0..255"),
-    keyword("--WM-TEXT-BOUNDARY", 18, "Watermark/Text Boundary", "Set what the text watermark is placed in"),
-    keyword("--WM-TEXT-POSITION", 19, "Watermark/Text Position", "Set text watermark position"),
+    keyword("--WM-TEXT-BOUNDARY", KeywordList::WatermarkBoundary, "Watermark/Text Boundary",
+            "Set what the text watermark is placed in"),
+    keyword("--WM-TEXT-POSITION", KeywordList::WatermarkPosition, "Watermark/Text Position",
+            "Set text watermark position"),
     integer("--WM-TEXT-X-OFFSET", "Watermark/Text X Offset", "Set text watermark horizontal offset"),
     integer("--WM-TEXT-Y-OFFSET", "Watermark/Text Y Offset", "Set text watermark vertical offset"),
     integer("--WM-TEXT-ROTATION", "Watermark/Text Rotation", "Set text watermark rotation in degrees"),
-    keyword("--WM-TEXT-SIZE", 20, "Watermark/Text Size", "Set text watermark size mode"),
+    keyword("--WM-TEXT-SIZE", KeywordList::WatermarkSize, "Watermark/Text Size",
+            "Set text watermark size mode"),
     explained(also(text("--WM-IMAGE", "Watermark/Image", "FILE", "Set watermark image"),
                    "Watermark/Do Watermark", 2),
               "A PNG, JPEG or BMP picture, used at its own size."),
     flag("--WM-IMAGE-GREYSCALE", "Watermark/Image Greyscale", 1, "Greyscale the watermark image"),
     integer("--WM-IMAGE-OPACITY", "Watermark/Image Opacity", "Set watermark image opacity, NUM = 0..255"),
-    keyword("--WM-IMAGE-BOUNDARY", 18, "Watermark/Image Boundary",
+    keyword("--WM-IMAGE-BOUNDARY", KeywordList::WatermarkBoundary, "Watermark/Image Boundary",
             "Set what the image watermark is placed in"),
-    keyword("--WM-IMAGE-POSITION", 19, "Watermark/Image Position", "Set image watermark position"),
+    keyword("--WM-IMAGE-POSITION", KeywordList::WatermarkPosition, "Watermark/Image Position",
+            "Set image watermark position"),
     integer("--WM-IMAGE-X-OFFSET", "Watermark/Image X Offset", "Set image watermark horizontal offset"),
     integer("--WM-IMAGE-Y-OFFSET", "Watermark/Image Y Offset", "Set image watermark vertical offset"),
     integer("--WM-IMAGE-ROTATION", "Watermark/Image Rotation", "Set image watermark rotation in degrees"),
-    keyword("--WM-IMAGE-SIZE", 20, "Watermark/Image Size", "Set image watermark size mode"),
+    keyword("--WM-IMAGE-SIZE", KeywordList::WatermarkSize, "Watermark/Image Size",
+            "Set image watermark size mode"),
 
     // Advanced options.
     [] {
@@ -280,12 +298,60 @@ constexpr OptionSpec kOptions[] = {
           "same name is replaced.";
       return o;
     }(),
-    explained(keyword("--FILE-TIMESTAMP", 21, "Advanced/File Timestamp", "Set the output file's date"),
+    explained(keyword("--FILE-TIMESTAMP", KeywordList::FileTimestamp, "Advanced/File Timestamp",
+                      "Set the output file's date"),
               "current keeps the time of writing, original copies the input file's date, custom "
               "takes --file-timestamp-custom."),
     integer("--FILE-TIMESTAMP-CUSTOM", "Advanced/Custom Timestamp",
             "Set the custom date as seconds since 1970-01-01, local time"),
     flag("--NO-SUBFOLDERS", "Advanced/Keep Subfolders", 0, "Don't keep input subfolders in the output"),
+
+    // Linear light, beyond the usage text: documented in the man page and the manual.
+    explained(flag("--LINEAR", "HDR/Linear", 1, "Store linear light"),
+              "Each sample becomes the inverse sRGB transfer function of value/255, or, when the JPEG "
+              "embeds an ICC colour profile, the profile's transform into linear light with sRGB "
+              "primaries and D65 white; the header states the sRGB primaries."),
+    flag("--NO-LINEAR", "HDR/Linear", 0, "Store value/255 of the encoded samples (the default)"),
+    explained(setting("--EXPOSURE", K::Decimal, "HDR/Exposure", "EV",
+                      "Scale the light by 2^EV, EV = -20.00..20.00"),
+              "With --linear, --exposure=1 doubles every value and --exposure=-1 halves it."),
+    explained(keyword("--ICC", KeywordList::ColourProfile, "HDR/Colour Profile",
+                      "Set whose colours linear light follows"),
+              "embedded honours a JPEG's embedded ICC profile; srgb treats every file as sRGB. A profile "
+              "that cannot be used is reported on standard error and the file is treated as sRGB."),
+
+    // Exposure merging: the -i file is the reference frame of a bracket.
+    explained(control({"--MERGE"}, R::MergeFrame, K::Text, "FILE",
+                      "Merge FILE with the input as one exposure bracket"),
+              "Repeat it for every further frame: 2 to 9 frames in all, the -i file included. The -i "
+              "file is the reference: the others are aligned to it, its picture wins where something "
+              "moved, and the output is named by the mask from it. All frames must have the same size. "
+              "The result is linear light with sRGB primaries, times 2^--exposure. Each frame's "
+              "exposure comes from its Exif data (exposure time, f-number and ISO, or the exposure "
+              "bias when times are missing) unless --merge-ev gives it; the frames may come in any "
+              "order. Example, a bracket of three shots taken at -2, 0 and +2 EV: quillet -i "
+              "IMG_0002.jpg --merge=IMG_0001.jpg --merge=IMG_0003.jpg -o out --merge-ev=0,-2,2 "
+              "writes out/img_0002.hdr. Simple rotation, resizing and flips apply to the merged "
+              "image; the colour steps (brightness, contrast, gamma, invert, greyscale, threshold), "
+              "the advanced rotation, frame and watermark are refused with an error."),
+    explained(control({"--MERGE-EV"}, R::MergeExposures, K::Text, "LIST",
+                      "Set the bracket's exposures in EV, e.g. -2,0,2"),
+              "One number per frame, separated by commas, in the order -i, then each --merge; a larger "
+              "number is a brighter exposure. Only the differences matter."),
+    explained(keyword("--MERGE-RESPONSE", KeywordList::MergeResponse, "HDR/Merge Response",
+                      "Set the camera response of a merge"),
+              "auto recovers the camera's response curve from the frames themselves (falling back to "
+              "srgb with a warning when they cannot determine it); srgb assumes the sRGB curve; linear "
+              "takes the values as linear."),
+    explained(
+        keyword("--MERGE-ALIGN", KeywordList::OnOff, "HDR/Merge Align", "Align hand-held frames (on or off)"),
+        "Shifts of up to 2% of the width and rotations of up to 1 degree are found and undone, "
+        "to a fraction of a pixel, before merging."),
+    explained(keyword("--MERGE-DEGHOST", KeywordList::OnOff, "HDR/Merge Deghost",
+                      "Remove ghosts of moving things (on or off)"),
+              "Where a frame shows something else than the -i frame beyond its noise (a walking "
+              "person, moving leaves), the merge takes the -i frame's light there, with a soft edge; "
+              "off gives the plain weighted merge."),
 };
 
 bool hasName(const OptionSpec& option, const QString& name) {

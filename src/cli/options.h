@@ -3,6 +3,7 @@
 // page, the manual's option reference and the bash completion all read this one table.
 #pragma once
 
+#include "cli/keywords.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ enum class OptionRole : uint8_t {
   Debug,
   Quiet,
   Pause,
+  MergeFrame,      // a further frame of an exposure bracket (repeatable)
+  MergeExposures,  // the bracket's exposures in stops
   // Batch conversion.
   Batch,      // converts every path given
   Jobs,       // conversions at once
@@ -43,10 +46,10 @@ struct OptionSpec {
   std::array<const char*, 3> names;  // upper-case; short forms ("-I") first, long form last
   OptionRole role;
   ValueKind kind;
-  const char* target = nullptr;    // setting "Group/Key" written by Setting options
-  int8_t keywordList = -1;         // Keyword options
-  int8_t flagValue = 1;            // what a flag stores in its target
-  const char* alsoSets = nullptr;  // setting "Group/Key" set to alsoValue whenever recognised
+  const char* target = nullptr;                 // setting "Group/Key" written by Setting options
+  KeywordList keywordList = KeywordList::None;  // Keyword options
+  int8_t flagValue = 1;                         // what a flag stores in its target
+  const char* alsoSets = nullptr;               // setting "Group/Key" set to alsoValue whenever recognised
   int8_t alsoValue = 1;
   const char* profileName = nullptr;  // key in a profile when it is not the long name
   bool rejoinQuotes = true;           // Text: join a quoted value split over parameters

@@ -70,8 +70,10 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
     const OptionSpec* option = name.isEmpty() ? nullptr : findOption(name, false);
     if (option == nullptr) {
       const QString text = parameter(parameters, position);
-      if (!name.isEmpty()) state.ignoredOptions << text;
-      else if (!text.isEmpty()) state.batchPaths.append(text);
+      if (!name.isEmpty())
+        state.ignoredOptions << text;
+      else if (!text.isEmpty())
+        state.batchPaths.append(text);
       continue;
     }
 
@@ -111,6 +113,12 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
         break;
       case OptionRole::Pause:
         state.pause = true;
+        break;
+      case OptionRole::MergeFrame:
+        state.mergePaths.append(value);
+        break;
+      case OptionRole::MergeExposures:
+        state.mergeExposures = value;
         break;
       case OptionRole::Batch:
         state.batch = true;

@@ -21,6 +21,8 @@ struct ConsoleState {
   QString inputPath;
   bool quiet = false;
   bool pause = false;
+  QStringList mergePaths;             // --merge frames in their order
+  QString mergeExposures;             // --merge-ev text; empty when not given
   ScanError error = ScanError::None;  // the first error; the scan stops there
   QStringList ignoredOptions;         // option-like parameters and profile keys that match nothing
   // Batch conversion.

@@ -1,8 +1,8 @@
 #include "convert/batch_run.h"
 
+#include "convert/file_date.h"
 #include "convert/file_queue.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
 #include "platform/paths.h"
 
 #include <QHash>
@@ -95,8 +95,9 @@ class Sequencer {
 
 int defaultJobCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-BatchSummary runBatch(const Settings& settings, const RunPreparation& run, const std::vector<BatchInput>& inputs,
-                      const BatchOptions& options, BatchEvents* events) {
+BatchSummary runBatch(const Settings& settings, const RunPreparation& run,
+                      const std::vector<BatchInput>& inputs, const BatchOptions& options,
+                      BatchEvents* events) {
   const int count = static_cast<int>(inputs.size());
   Sequencer sequencer(count, options.firstCounter);
   std::mutex summaryMutex;
@@ -108,8 +109,9 @@ BatchSummary runBatch(const Settings& settings, const RunPreparation& run, const
     if (events != nullptr) events->fileStarting(index, input.inputPath);
     // Until its turn, a file assumes that every earlier file is saved; its name is decided only
     // at its turn, from the real counter.
-    FileToConvert file{input.inputPath,    input.outputFolder, input.relativeSubfolder,
-                       options.firstCounter + index, drawRandomValue(), programFolder};
+    FileToConvert file{input.inputPath,         input.outputFolder,
+                       input.relativeSubfolder, options.firstCounter + index,
+                       drawRandomValue(),       programFolder};
     bool holdsTurn = false;
     if (pictureDependsOnCounter(settings, input)) {
       sequencer.waitTurn(index);
@@ -146,7 +148,8 @@ BatchSummary runBatch(const Settings& settings, const RunPreparation& run, const
   };
 
   auto work = [&] {
-    for (int index = sequencer.take(options.stopAsked); index >= 0; index = sequencer.take(options.stopAsked)) {
+    for (int index = sequencer.take(options.stopAsked); index >= 0;
+         index = sequencer.take(options.stopAsked)) {
       convertOneInput(index);
     }
   };

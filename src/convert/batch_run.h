@@ -52,8 +52,9 @@ struct BatchOptions {
 // file; a name an earlier file of the batch already has fails the later file (NameRefused),
 // nothing is overwritten within the batch. Each saved output gets its file date. Files already
 // started finish after a stop request.
-BatchSummary runBatch(const Settings& settings, const RunPreparation& run, const std::vector<BatchInput>& inputs,
-                      const BatchOptions& options, BatchEvents* events = nullptr);
+BatchSummary runBatch(const Settings& settings, const RunPreparation& run,
+                      const std::vector<BatchInput>& inputs, const BatchOptions& options,
+                      BatchEvents* events = nullptr);
 
 // The number of conversions to run at once by default: the number of cores.
 int defaultJobCount();

@@ -2,23 +2,30 @@
 // and the naming.
 #pragma once
 
+#include "hdr/image_limits.h"
+
 #include <QFont>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Why the last file failed, kept so that the console can say it on standard error.
 enum class ConversionFailure {
   None,
-  CannotOpen,  // missing, unreadable or not a JPEG
-  TooLarge,    // more pixels than the decoder is allowed to reserve
-  StepFailed,  // a transform or the depth conversion yielded no image
-  CannotSave,  // the output could not be written
-  NameRefused, // the output name was refused (an earlier file of the run has it)
+  CannotOpen,     // missing, unreadable or not a JPEG
+  TooLarge,       // more pixels than the decoder is allowed to reserve, or a step would make
+  TooManyScans,   // a progressive JPEG with more scans than any camera writes
+  StepFailed,     // a transform or the depth conversion yielded no image
+  CannotSave,     // the output could not be written
+  OutputIsInput,  // the output path names the input file, which stays untouched
+  Aborted,        // the user broke the conversion while this file was between steps
+  NameRefused,    // the output name was refused (an earlier file of the run has it)
 };
 
 // Something the settings asked for that a file went without; the file itself converted.
@@ -29,22 +36,22 @@ enum class ConversionWarning {
   FrameNotDrawn,             // the frame layer could not be made (memory)
 };
 
-// Largest image, in pixels, that the pipeline decodes or creates by resizing.
-inline constexpr int64_t kDefaultPixelLimit = int64_t{1} << 28;
+// Largest image, in pixels, that the pipeline decodes or that any step creates.
+inline constexpr int64_t kDefaultPixelLimit = static_cast<int64_t>(kMaxImagePixels);
 
 struct ConversionJob {
-  QString programFolder;      // folder of the executable, with trailing "/"
-  QString inputPath;          // file being converted
-  QString baseInputFolder;    // always empty here, so relative subfolders are empty
-  QString relativeSubfolder;  // current entry's relative subfolder
-  QString outputPath;         // last path built by expandMask
-  QString outputFolder;       // target folder, ends with "/" once validated
-  int32_t randomValue = 1;    // 1..99999, for "%rnd%"
-  int32_t counter = 1;        // for "%n%"
-  int32_t inputBpp = 0;       // bits per pixel of the file as loaded
-  int32_t outputFormatId = 0; // FreeImage format identifier
-  QString outputExtension;    // e.g. "hdr"
-  int32_t outputBpp = 0;      // target depth; re-chosen per file when automatic
+  QString programFolder;       // folder of the executable, with trailing "/"
+  QString inputPath;           // file being converted
+  QString baseInputFolder;     // always empty here, so relative subfolders are empty
+  QString relativeSubfolder;   // current entry's relative subfolder
+  QString outputPath;          // last path built by expandMask
+  QString outputFolder;        // target folder, ends with "/" once validated
+  int32_t randomValue = 1;     // 1..99999, for "%rnd%"
+  int32_t counter = 1;         // for "%n%"
+  int32_t inputBpp = 0;        // bits per pixel of the file as loaded
+  int32_t outputFormatId = 0;  // FreeImage format identifier
+  QString outputExtension;     // e.g. "hdr"
+  int32_t outputBpp = 0;       // target depth; re-chosen per file when automatic
   int32_t saveFlags = 0;
   int8_t automaticDepth = 0;
   int8_t consoleMode = 0;
@@ -68,7 +75,12 @@ struct ConversionJob {
   ConversionFailure lastFailure = ConversionFailure::None;
   bool lastDecodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool lastStreamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::string lastProfileProblem;  // linear light: why the embedded colour profile was not used
   std::vector<ConversionWarning> lastWarnings;  // what the last file went without, in step order
+
+  // Set by whoever runs the conversion (the worker): when it reads true, the chain stops at the
+  // next step and the file fails with Aborted, so that a long file does not hold up a break.
+  const std::atomic<bool>* abortFile = nullptr;
 
   // Local clock read by the date tokens; replaceable in tests.
   std::function<std::tm()> clock;

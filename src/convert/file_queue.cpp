@@ -74,6 +74,7 @@ QStringList inputListPaths(const QString& inputText) {
 void queueInputsForStart(const QStringList& paths, FileQueue& queue) {
   queue.clear();
   for (const QString& path : paths) {
-    if (platform::fileSize(path) != 0 && isAcceptedInputPath(path)) queue[path] = FileQueueEntry{1, QString()};
+    if (platform::fileSize(path) != 0 && isAcceptedInputPath(path))
+      queue[path] = FileQueueEntry{1, QString()};
   }
 }

@@ -13,11 +13,11 @@ struct OutputFormatRow {
   int32_t formatId = 0;  // FreeImage format identifier
   QString extension;
   QString description;
-  QString bitDepths;     // "1,4,8,16,24,32"
+  QString bitDepths;  // "1,4,8,16,24,32"
 };
 
 struct InputFormatRow {
-  QString family;        // main extension of the family, e.g. "jpg"
+  QString family;  // main extension of the family, e.g. "jpg"
   QString description;
 };
 

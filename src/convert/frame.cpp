@@ -1,6 +1,7 @@
 #include "convert/colour.h"
 #include "convert/layer_bitmap.h"
 #include "convert/layers.h"
+#include "settings/choices.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -49,12 +50,12 @@ BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& setting
   const auto notDrawn = [&] {
     if (warnings != nullptr) warnings->push_back(ConversionWarning::FrameNotDrawn);
   };
-  if (!bitmap || settings.frame.doFrame == 0) return bitmap;
+  if (!bitmap || frameType(settings.frame) == FrameType::None) return bitmap;
   if (FreeImage_GetBPP(bitmap.get()) != 24) {
     bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
     if (!bitmap) return nullptr;
   }
-  if (settings.frame.doFrame != 1) return bitmap;
+  if (frameType(settings.frame) != FrameType::Solid) return bitmap;
 
   if (!drawingThreadsAvailable()) {
     notDrawn();

@@ -1,6 +1,6 @@
 #include "convert/format_tables.h"
-#include "hdr/rgbe_rows.h"
 #include "convert/transforms.h"
+#include "hdr/rgbe_rows.h"
 
 namespace {
 

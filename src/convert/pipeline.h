@@ -7,10 +7,12 @@
 #include <QFont>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What every file of a run shares, read-only: the output format and depth, the watermark font,
@@ -24,6 +26,8 @@ struct RunPreparation {
   std::optional<QFont> watermarkFont;
   int64_t pixelLimit = kDefaultPixelLimit;
   std::function<std::tm()> clock;  // empty: the local clock
+  // When it reads true, every file in work stops at its next step and fails with Aborted.
+  const std::atomic<bool>* abortFile = nullptr;
 };
 
 // One file of a run and the values its name is made of.
@@ -44,10 +48,11 @@ struct ConversionResult {
   QString outputPath;
   int32_t resultWidth = 0;  // size after rotation and resizing
   int32_t resultHeight = 0;
-  int32_t inputBpp = 0;       // bits per pixel of the file as loaded; 0 when it could not be read
-  int32_t outputBpp = 0;      // the target depth (chosen for this file when automatic)
+  int32_t inputBpp = 0;        // bits per pixel of the file as loaded; 0 when it could not be read
+  int32_t outputBpp = 0;       // the target depth (chosen for this file when automatic)
   bool decodeWarning = false;  // the JPEG decoded with a warning (for example truncated data)
   bool streamed = false;       // it went row by row from JPEG to Radiance, not through the chain
+  std::string profileProblem;  // linear light: why the embedded colour profile was not used
   std::vector<ConversionWarning> warnings;  // what the file went without, in step order
 };
 
@@ -56,6 +61,11 @@ struct ConversionResult {
 // name: the temporary file is removed and the file fails with NameRefused. Without it the path
 // built from the file's counter is final.
 using OutputNamer = std::function<QString(const ConversionJob& file)>;
+
+// The name a written output takes: the namer's (the provisional path without one). Empty when
+// the name is refused, with `refusal` saying why: NameRefused, or OutputIsInput when the name is
+// the input file's, which is never written over.
+QString decideOutputName(const OutputNamer& namer, const ConversionJob& file, ConversionFailure& refusal);
 
 enum class ConversionRoad {
   Automatic,  // streams when it can

@@ -1,4 +1,5 @@
 #include "convert/transforms.h"
+#include "settings/choices.h"
 
 #include <cmath>
 #include <limits>
@@ -6,11 +7,11 @@
 namespace {
 
 // A size setting in pixels, or in percent of the current size rounded half-to-even.
-int32_t targetSize(int32_t value, int8_t unit, int current) {
+int32_t targetSize(int32_t value, SizeUnit unit, int current) {
   switch (unit) {
-    case 0:
+    case SizeUnit::Pixels:
       return value;
-    case 1: {
+    case SizeUnit::Percent: {
       const long double exact = std::nearbyint(value / 100.0L * current);
       if (exact <= 0) return 0;
       if (exact >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -35,11 +36,11 @@ BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settin
   const Settings::Transform& t = settings.transform;
   if (!bitmap || t.doImageResize == 0) return bitmap;
 
-  int32_t targetWidth = targetSize(t.imageWidth, t.imageWidthUnit, width);
-  int32_t targetHeight = targetSize(t.imageHeight, t.imageHeightUnit, height);
+  int32_t targetWidth = targetSize(t.imageWidth, widthUnit(t), width);
+  int32_t targetHeight = targetSize(t.imageHeight, heightUnit(t), height);
   if (targetWidth <= 0 || targetHeight <= 0) return bitmap;
   if (targetWidth == width && targetHeight == height) return bitmap;
-  if (t.imageResizeType == 1 && width < targetWidth && height < targetHeight) return bitmap;
+  if (resizeType(t) == ResizeType::LargeImages && width < targetWidth && height < targetHeight) return bitmap;
 
   if (t.keepAspectRatio != 0) {
     if (width >= height) {

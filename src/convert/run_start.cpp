@@ -1,10 +1,11 @@
 // Run preparation shared by both front ends, and the graphical start's checks.
-#include "convert/file_queue.h"
 #include "convert/run_start.h"
+#include "convert/file_queue.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "settings/choices.h"
 #include "settings/fields.h"
 
 bool prepareConversionRun(const Settings& settings, ConversionJob& job) {
@@ -32,11 +33,11 @@ StartCheck checkConversionStart(const Settings& settings, const FileQueue& queue
   if (t.doImageResize != 0 && t.imageHeight == 0) return {StartProblem::InvalidHeight, {}};
 
   const Settings::Watermark& w = settings.watermark;
-  if (w.doWatermark == 1) {
+  if (watermarkType(w) == WatermarkType::Text) {
     job.watermarkFont = loadFont ? loadFont(settings) : loadWatermarkFont(settings);
     if (!job.watermarkFont) return {StartProblem::InvalidWatermarkFont, w.font};
   }
-  if (w.doWatermark == 2) {
+  if (watermarkType(w) == WatermarkType::Image) {
     if (w.image.isEmpty()) return {StartProblem::EmptyWatermarkImage, {}};
     if (platform::fileSize(w.image) <= 0) return {StartProblem::InvalidWatermarkImage, w.image};
   }

@@ -1,15 +1,15 @@
 #include "convert/stream_road.h"
 
 #include "convert/format_tables.h"
-#include "hdr/hdr_stream.h"
 #include "convert/naming.h"
-#include "convert/output_file.h"
+#include "hdr/hdr_stream.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "settings/choices.h"
 
 #include <FreeImage.h>
 
-#include <QFile>
-
-#include <functional>
 #include <vector>
 
 namespace {
@@ -31,6 +31,7 @@ StreamResult decodeWhole(const std::string& path, uint64_t maxPixels) {
           reader.rowsRead() == reader.header().height ? StreamStatus::Ok : StreamStatus::DecodeFailed;
       break;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       result.status = StreamStatus::TooLarge;
       break;
     default:
@@ -43,12 +44,19 @@ StreamResult decodeWhole(const std::string& path, uint64_t maxPixels) {
 
 }  // namespace
 
+LinearLightOptions linearLightOptions(const Settings& settings) {
+  return {.linear = settings.hdr.linear != 0,
+          .exposure = settings.hdr.exposure,
+          .embeddedProfile = settings.hdr.colourProfile == static_cast<int8_t>(ColourProfileUse::Embedded)};
+}
+
 bool chainIsIdle(const Settings& settings) {
   const Settings::Transform& t = settings.transform;
   const Settings::Adjustment& a = settings.adjustment;
   return t.doImageRotation == 0 && t.doImageResize == 0 && t.doImageFlipHorizontal == 0 &&
          t.doImageFlipVertical == 0 && a.doImageColorCorrection == 0 && a.doImageGreyscale == 0 &&
-         a.doImageThreshold == 0 && settings.frame.doFrame == 0 && settings.watermark.doWatermark == 0;
+         a.doImageThreshold == 0 && frameType(settings.frame) == FrameType::None &&
+         watermarkType(settings.watermark) == WatermarkType::None;
 }
 
 bool canStreamConversion(const Settings& settings, const ConversionJob& job, const JpegHeader& header) {
@@ -69,29 +77,28 @@ StreamOutcome streamConversion(const Settings& settings, const ConversionJob& fi
   named.resultHeight = header.height;
   named.outputPath = expandMask(settings, named);
 
-  const std::string input = QFile::encodeName(named.inputPath).toStdString();
-  const StreamOptions options{.maxPixels = maxPixels};
+  const std::string input = platform::nativePath(named.inputPath).toStdString();
+  const StreamOptions options{.maxPixels = maxPixels, .light = linearLightOptions(settings)};
   StreamResult stream;
   bool ran = false;
-  bool refused = false;
-  std::function<QString()> finalName;
-  if (namer) {
-    finalName = [&] {
-      const QString path = namer(named);
-      if (path.isEmpty()) refused = true;
-      else named.outputPath = path;
-      return path;
-    };
-  }
-  const bool saved = writeReplacing(
-      named.outputPath,
-      [&](FILE* output) {
-        RadianceWriter writer(output);
-        stream = streamJpegToRadiance(input, writer, options);
-        ran = true;
-        return stream.status == StreamStatus::Ok;
-      },
-      finalName);
+  // The input is never written over: that file fails after the input was read, as in the chain.
+  ConversionFailure refusal = ConversionFailure::None;
+  if (!namer && platform::isSameFile(named.outputPath, named.inputPath))
+    refusal = ConversionFailure::OutputIsInput;
+  const bool saved = refusal == ConversionFailure::None &&
+                     platform::writeReplacing(
+                         named.outputPath,
+                         [&](FILE* output) {
+                           RadianceWriter writer(output);
+                           stream = streamJpegToRadiance(input, writer, options);
+                           ran = true;
+                           return stream.status == StreamStatus::Ok;
+                         },
+                         [&] {
+                           const QString path = decideOutputName(namer, named, refusal);
+                           if (!path.isEmpty()) named.outputPath = path;
+                           return path;
+                         });
   // The output failed before the input was read to its end: decode the rest for the verdict.
   if (!saved && (!ran || stream.status == StreamStatus::WriteFailed)) stream = decodeWhole(input, maxPixels);
   if (stream.status == StreamStatus::NotStreamable) return StreamOutcome::NotStreamable;
@@ -103,9 +110,10 @@ StreamOutcome streamConversion(const Settings& settings, const ConversionJob& fi
     result.inputBpp = named.inputBpp;
     result.outputBpp = named.outputBpp;
     result.decodeWarning = stream.warnings > 0;
+    result.profileProblem = stream.profileProblem;
     result.saved = saved;
     if (saved) return StreamOutcome::Saved;
-    result.failure = refused ? ConversionFailure::NameRefused : ConversionFailure::CannotSave;
+    result.failure = refusal != ConversionFailure::None ? refusal : ConversionFailure::CannotSave;
     return StreamOutcome::Failed;
   }
   // A file that cannot be read leaves the output unnamed, as in the general road.

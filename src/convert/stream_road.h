@@ -6,9 +6,13 @@
 #include "convert/conversion_job.h"
 #include "convert/pipeline.h"
 #include "hdr/jpeg_rows.h"
+#include "hdr/linear_light.h"
 #include "settings/settings.h"
 
 #include <cstdint>
+
+// The HDR group's linear light and exposure as the Radiance side takes them.
+LinearLightOptions linearLightOptions(const Settings& settings);
 
 // True when every step of the chain is switched off: rotation, resize, both flips, colour
 // correction, greyscale, threshold, frame and watermark.

@@ -7,6 +7,10 @@
 #include "settings/settings.h"
 
 BitmapPtr rotate(BitmapPtr bitmap, const Settings& settings);
+// An upper bound of the pixels of the largest image the steps make from a decoded image of
+// `width` by `height` before resizing (the rotation's bounding box; the resize checks its own
+// target), so that a result above the pixel limit is refused before anything is decoded.
+uint64_t largestStepPixels(int width, int height, const Settings& settings);
 // `width` and `height` are the bitmap's current size. A target above `pixelLimit` pixels fails
 // (no bitmap) instead of exhausting memory.
 BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settings,

@@ -4,6 +4,7 @@
 #include "convert/naming.h"
 #include "convert/watermark_parts.h"
 #include "platform/fonts.h"
+#include "settings/choices.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -41,7 +42,8 @@ int clampOpacity(int value) { return std::clamp(value, 0, 255); }
 // Settings reach this step unchecked (a hand-edited config.ini), so sums of offsets, paddings and
 // sizes are formed in 64 bits and brought back into the range of int, never overflowing.
 int toInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // y of text line k: P + k * (line height + leading).
@@ -161,13 +163,13 @@ QImage vectorTextLayer(const TextBlock& block, const QFont& font, int layerWidth
 
 WatermarkArea watermarkArea(int width, int height, const Settings& settings) {
   const Settings::Watermark& w = settings.watermark;
-  const bool text = w.doWatermark == 1;
+  const bool text = watermarkType(w) == WatermarkType::Text;
   WatermarkArea area;
   area.position = text ? w.textPosition : w.imagePosition;
   area.xOffset = text ? w.textXOffset : w.imageXOffset;
   area.yOffset = text ? w.textYOffset : w.imageYOffset;
-  const int boundary = text ? w.textBoundary : w.imageBoundary;
-  if (settings.frame.doFrame != 0 && boundary == 1) {
+  const auto boundary = static_cast<WatermarkBoundary>(text ? w.textBoundary : w.imageBoundary);
+  if (frameType(settings.frame) != FrameType::None && boundary == WatermarkBoundary::Frame) {
     const Settings::Frame& f = settings.frame;
     area.x = f.solidLeft;
     area.y = f.solidTop;
@@ -188,32 +190,32 @@ QPoint placeWatermark(const WatermarkArea& area, int w, int h) {
   const int middle = toInt((int64_t{area.height} - h) / 2);
   const int bottom = toInt(int64_t{area.height} - h - area.yOffset);
   QPoint at;
-  switch (area.position) {
-    case 0:
+  switch (static_cast<WatermarkPosition>(area.position)) {
+    case WatermarkPosition::TopLeft:
       at = {left, top};
       break;
-    case 1:
+    case WatermarkPosition::TopCenter:
       at = {centre, top};
       break;
-    case 2:
+    case WatermarkPosition::TopRight:
       at = {right, top};
       break;
-    case 3:
+    case WatermarkPosition::MiddleLeft:
       at = {left, middle};
       break;
-    case 4:
+    case WatermarkPosition::MiddleCenter:
       at = {centre, middle};
       break;
-    case 5:
+    case WatermarkPosition::MiddleRight:
       at = {right, middle};
       break;
-    case 6:
+    case WatermarkPosition::BottomLeft:
       at = {left, bottom};
       break;
-    case 7:
+    case WatermarkPosition::BottomCenter:
       at = {centre, bottom};
       break;
-    case 8:
+    case WatermarkPosition::BottomRight:
       at = {right, bottom};
       break;
     default:
@@ -238,12 +240,12 @@ BitmapPtr fitWatermark(BitmapPtr watermark, const WatermarkArea& area) {
 }
 
 int alignLine(int lineWidth, int layerWidth, int alignment, int padding) {
-  switch (alignment) {
-    case 0:
+  switch (static_cast<TextAlignment>(alignment)) {
+    case TextAlignment::Left:
       return padding;
-    case 1:
+    case TextAlignment::Center:
       return static_cast<int>(std::floor((double(layerWidth) - lineWidth) / 2.0 + 0.5));
-    case 2:
+    case TextAlignment::Right:
       return toInt(int64_t{layerWidth} - lineWidth - padding);
     default:
       return 0;
@@ -332,7 +334,7 @@ std::optional<QFont> loadWatermarkFont(const Settings& settings) {
 BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& settings,
                     const ConversionJob& job, std::vector<ConversionWarning>* warnings) {
   const Settings::Watermark& w = settings.watermark;
-  if (!bitmap || w.doWatermark == 0) return bitmap;
+  if (!bitmap || watermarkType(w) == WatermarkType::None) return bitmap;
   if (FreeImage_GetBPP(bitmap.get()) != 24) {
     bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
     if (!bitmap) return nullptr;
@@ -343,17 +345,18 @@ BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& set
   // Without a layer the image goes on unmarked; the reason is noted, never dropped in silence.
   ConversionWarning problem = ConversionWarning::WatermarkNotDrawn;
   bool wanted = false;
-  if ((w.doWatermark == 1 && job.watermarkFont) || w.doWatermark == 2) {
+  if ((watermarkType(w) == WatermarkType::Text && job.watermarkFont) ||
+      watermarkType(w) == WatermarkType::Image) {
     wanted = true;
     if (!drawingThreadsAvailable()) {
       if (warnings != nullptr) warnings->push_back(problem);
       return bitmap;
     }
   }
-  if (w.doWatermark == 1 && job.watermarkFont) {
+  if (watermarkType(w) == WatermarkType::Text && job.watermarkFont) {
     mark = bitmapFromLayer(textWatermarkLayer(watermarkText(w.text, job), *job.watermarkFont, w));
     angle = w.textRotation;
-  } else if (w.doWatermark == 2) {
+  } else if (watermarkType(w) == WatermarkType::Image) {
     mark = bitmapFromLayer(imageWatermarkLayer(w.image, w, &problem));
     angle = w.imageRotation;
   }

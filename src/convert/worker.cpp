@@ -1,8 +1,8 @@
 #include "convert/worker.h"
 
-#include "convert/pipeline.h"
 #include "convert/batch_run.h"
-#include "convert/output_file.h"
+#include "convert/file_date.h"
+#include "convert/pipeline.h"
 
 #include <vector>
 
@@ -85,6 +85,8 @@ void ConversionWorker::requestStop() {
   status_.keepRunning = false;
 }
 
+void ConversionWorker::abortCurrentFile() { abortFile_ = true; }
+
 void ConversionWorker::hold() {
   const std::lock_guard lock(holdMutex_);
   held_ = true;
@@ -128,6 +130,7 @@ bool ConversionWorker::mayStartNextFile() {
 int32_t ConversionWorker::runOneAfterTheOther() {
   int32_t processed = 0;
   int32_t converted = 0;
+  job_.abortFile = &abortFile_;
   for (const auto& [path, entry] : queue_) {
     if (!mayStartNextFile()) break;
     ++processed;
@@ -149,6 +152,7 @@ int32_t ConversionWorker::runOneAfterTheOther() {
       applyFileDate(settings_, job_.inputPath, job_.outputPath);
     }
   }
+  job_.abortFile = nullptr;
   return converted;
 }
 
@@ -156,7 +160,8 @@ int32_t ConversionWorker::runOneAfterTheOther() {
 // counter after the saved files.
 int32_t ConversionWorker::runAsBatch() {
   std::vector<BatchInput> inputs;
-  for (const auto& [path, entry] : queue_) inputs.push_back({path, job_.outputFolder, entry.relativeSubfolder});
+  for (const auto& [path, entry] : queue_)
+    inputs.push_back({path, job_.outputFolder, entry.relativeSubfolder});
 
   class Progress : public BatchEvents {
    public:
@@ -178,7 +183,9 @@ int32_t ConversionWorker::runAsBatch() {
   options.jobs = parallelJobs_;
   options.firstCounter = job_.counter;
   options.stopAsked = [this] { return !mayStartNextFile(); };
-  const BatchSummary summary = runBatch(settings_, runPreparationOf(job_), inputs, options, &progress);
+  RunPreparation run = runPreparationOf(job_);
+  run.abortFile = &abortFile_;
+  const BatchSummary summary = runBatch(settings_, run, inputs, options, &progress);
   if (!progress.last.inputPath.isEmpty()) {
     job_.inputPath = progress.last.inputPath;
     storeResult(progress.last.result, job_);

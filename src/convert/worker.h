@@ -65,6 +65,9 @@ class ConversionWorker {
 
   // The worker finishes the file it is on (with its date) and starts no other.
   void requestStop();
+  // The files in work fail at their next step (nothing is saved); with requestStop(), the user's
+  // break of a run that is busy with a long file.
+  void abortCurrentFile();
 
   // While held, the worker starts no new file (a question to the user is open); the file in
   // progress still completes.
@@ -105,4 +108,5 @@ class ConversionWorker {
   bool started_ = false;
   bool startFailed_ = false;
   std::atomic<bool> finished_{false};
+  std::atomic<bool> abortFile_{false};
 };

@@ -59,6 +59,13 @@ constexpr SectionText kSections[] = {
      "A text or a picture stamped onto the converted picture. Positions, offsets and rotations apply "
      "to both kinds through their own options."},
     {"Advanced", "Advanced options", "The output file's name and date."},
+    {"HDR", "HDR options",
+     "Extensions for HDR work. Radiance files hold linear light: by default a sample is stored as "
+     "value/255 of the gamma-encoded JPEG; --linear stores the light the pixel stands for instead, "
+     "with the sRGB primaries stated in the file's header. For example, quillet -i photo.jpg "
+     "--linear --exposure=-1 writes photo.hdr in linear light at half the brightness. An exposure "
+     "bracket (several JPEGs of one scene at different exposures) merges into one Radiance file "
+     "of linear light."},
 };
 
 struct AlsoText {
@@ -101,6 +108,9 @@ QString sectionKey(const OptionSpec& option) {
     case R::Jobs:
     case R::Recursive:
       return QStringLiteral("batch");
+    case R::MergeFrame:
+    case R::MergeExposures:
+      return QStringLiteral("HDR");
     case R::Setting:
       break;
   }

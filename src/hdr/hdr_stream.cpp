@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -24,6 +25,7 @@ StreamStatus fromJpeg(JpegStatus status) {
     case JpegStatus::NotJpeg:
       return StreamStatus::NotJpeg;
     case JpegStatus::TooLarge:
+    case JpegStatus::TooManyScans:
       return StreamStatus::TooLarge;
     case JpegStatus::Unsupported:
       return StreamStatus::NotStreamable;
@@ -47,12 +49,21 @@ struct Block {
 
 // Decodes the next rows into the block, each turned into RGBE while its samples are still in
 // cache; fewer than kBlockRows only at the end or on failure.
-void decodeBlock(JpegRowReader& reader, std::vector<uint8_t>& samples, Block& block) {
+void decodeBlock(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
+                 Block& block) {
   const size_t width = static_cast<size_t>(reader.header().width);
   const int w = reader.header().width;
   block.rows = 0;
   while (block.rows < kBlockRows && reader.readRows(samples.data(), samples.size(), 1) == 1) {
     const RgbePlanes out = block.row(block.rows++, width);
+    if (light != nullptr) {
+      if (reader.pixelBytes() == 1) {
+        light->greyRowToRgbe(samples.data(), w, out);
+      } else {
+        light->rowToRgbe(samples.data(), w, reader.pixelBytes(), 0, 1, 2, out);
+      }
+      continue;
+    }
     switch (reader.pixelBytes()) {
       case 1:
         greyRowToRgbe(samples.data(), w, out);
@@ -84,7 +95,8 @@ struct BlockQueue {
   bool stop = false;    // the writer gave up
 };
 
-void decodeAll(JpegRowReader& reader, std::vector<uint8_t>& samples, BlockQueue& q) {
+void decodeAll(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
+               BlockQueue& q) {
   for (;;) {
     size_t slot = 0;
     {
@@ -93,7 +105,7 @@ void decodeAll(JpegRowReader& reader, std::vector<uint8_t>& samples, BlockQueue&
       if (q.stop) return;
       slot = q.produced % q.blocks.size();
     }
-    decodeBlock(reader, samples, q.blocks[slot]);
+    decodeBlock(reader, light, samples, q.blocks[slot]);
     const bool last = q.blocks[slot].rows < kBlockRows;
     {
       std::lock_guard lock(q.mutex);
@@ -104,12 +116,12 @@ void decodeAll(JpegRowReader& reader, std::vector<uint8_t>& samples, BlockQueue&
   }
 }
 
-bool sequential(JpegRowReader& reader, RadianceWriter& writer, size_t blockBytes) {
+bool sequential(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer, size_t blockBytes) {
   std::vector<uint8_t> samples(reader.rowBytes());
   Block block;
   block.planes.resize(blockBytes);
   do {
-    decodeBlock(reader, samples, block);
+    decodeBlock(reader, light, samples, block);
     if (!writeBlock(block, writer)) return false;
   } while (block.rows == kBlockRows);
   return true;
@@ -117,16 +129,16 @@ bool sequential(JpegRowReader& reader, RadianceWriter& writer, size_t blockBytes
 
 // Decodes on a second thread while this one writes. When no thread can be started, the work
 // is done here in turn.
-bool overlapped(JpegRowReader& reader, RadianceWriter& writer, size_t blockBytes) {
+bool overlapped(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer, size_t blockBytes) {
   std::vector<uint8_t> samples(reader.rowBytes());
   BlockQueue q;
   q.blocks.resize(kBlocks);
   for (Block& b : q.blocks) b.planes.resize(blockBytes);
   std::thread decoder;
   try {
-    decoder = std::thread([&] { decodeAll(reader, samples, q); });
+    decoder = std::thread([&] { decodeAll(reader, light, samples, q); });
   } catch (const std::system_error&) {
-    return sequential(reader, writer, blockBytes);
+    return sequential(reader, light, writer, blockBytes);
   }
   bool ok = true;
   for (;;) {
@@ -168,12 +180,18 @@ StreamResult stream(const std::string& jpegPath, RadianceWriter& writer, const S
   if (!canStreamJpeg(reader.header())) return finishWith(StreamStatus::NotStreamable);
   if (reader.start(true) != JpegStatus::Ok) return finishWith(fromJpeg(reader.status()));
   const JpegHeader& header = reader.header();
+  std::unique_ptr<LinearLight> light;
+  if (linearLightApplies(options.light)) {
+    light = std::make_unique<LinearLight>(options.light, reader.iccProfile(), header.components,
+                                          &result.profileProblem);
+    writer.statePrimaries(light->statesPrimaries());
+  }
   if (!writer.begin(header.width, header.height)) {
     return finishWith(writer.writeError() == ENOMEM ? StreamStatus::NoMemory : StreamStatus::WriteFailed);
   }
   const size_t blockBytes = 4 * static_cast<size_t>(header.width) * kBlockRows;
-  const bool written =
-      options.overlap ? overlapped(reader, writer, blockBytes) : sequential(reader, writer, blockBytes);
+  const bool written = options.overlap ? overlapped(reader, light.get(), writer, blockBytes)
+                                       : sequential(reader, light.get(), writer, blockBytes);
   if (!written) return finishWith(StreamStatus::WriteFailed);
   if (reader.rowsRead() != header.height || reader.finish() != JpegStatus::Ok) {
     return finishWith(StreamStatus::DecodeFailed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hdr/jpeg_rows.h"
+#include "hdr/linear_light.h"
 #include "hdr/radiance_writer.h"
 
 #include <cstdint>
@@ -23,16 +24,19 @@ enum class StreamStatus {
 struct StreamResult {
   StreamStatus status = StreamStatus::Ok;
   JpegHeader header;
-  long warnings = 0;    // decoder warnings, e.g. a truncated file (the file is still written)
-  std::string warning;  // the first warning's text
-  std::string message;  // the decoder's error text
-  int writeError = 0;   // errno of a failed write
+  long warnings = 0;           // decoder warnings, e.g. a truncated file (the file is still written)
+  std::string warning;         // the first warning's text
+  std::string message;         // the decoder's error text
+  int writeError = 0;          // errno of a failed write
+  std::string profileProblem;  // why the embedded colour profile was not used (linear light)
 };
 
 struct StreamOptions {
   uint64_t maxPixels = kMaxImagePixels;
   // Decode and make RGBE on a second thread while this one codes the runs and writes.
   bool overlap = true;
+  // Linear light and exposure; the default is the plain conversion.
+  LinearLightOptions light{};
 };
 
 // True when the stream gives the FreeImage road's file: 1 or 3 components, upright.

@@ -1,7 +1,10 @@
 #include "hdr/jpeg_rows.h"
 
+#include "metadata/jpeg_segments.h"
+
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +153,7 @@ struct Decoder {
   bool created = false;
   bool started = false;
   JpegHeader header;
+  std::vector<uint8_t> icc;
   JpegStatus status = JpegStatus::CannotOpen;
   int rowsRead = 0;
   std::string errorMessage;
@@ -187,6 +191,14 @@ struct Decoder {
     if (firstWarning.empty() && err.pub.num_warnings > 0) firstWarning = err.firstWarning;
   }
 
+  // The profile of the APP2 blocks; a damaged set of blocks counts as none.
+  void readIcc() {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&cinfo, &data, &length) && data != nullptr) icc.assign(data, data + length);
+    std::free(data);
+  }
+
   // Opens the file and reads the header (markers kept: the Exif block for the orientation).
   JpegStatus readHeader(const std::string& path, uint64_t maxPixels) {
     file.reset(std::fopen(path.c_str(), "rb"));
@@ -208,6 +220,7 @@ struct Decoder {
       created = true;
       cinfo.src = &source.pub;
       jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+      jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xffff);
       jpeg_read_header(&cinfo, TRUE);
     });
     if (!ok) return status;
@@ -216,7 +229,14 @@ struct Decoder {
     header.components = cinfo.num_components;
     header.progressive = cinfo.progressive_mode != 0;
     header.orientation = exifOrientation(cinfo);
+    readIcc();
     if (uint64_t{cinfo.image_width} * cinfo.image_height > maxPixels) return status = JpegStatus::TooLarge;
+    if (header.progressive) {
+      // A second handle: the decoder's own keeps its place.
+      FilePtr counting(std::fopen(path.c_str(), "rb"));
+      if (!counting || countJpegScans(counting.get(), kMaxScans) > kMaxScans)
+        return status = JpegStatus::TooManyScans;
+    }
     return status = JpegStatus::Ok;
   }
 };
@@ -233,6 +253,7 @@ JpegProbe probeJpeg(const std::string& path, uint64_t maxPixels) {
   probe.status = d.readHeader(path, maxPixels);
   probe.header = d.header;
   probe.message = d.errorMessage;
+  probe.icc = std::move(d.icc);
   return probe;
 }
 
@@ -244,8 +265,12 @@ JpegStatus JpegRowReader::open(const std::string& path, uint64_t maxPixels) {
   return d_->readHeader(path, maxPixels);
 }
 
-JpegStatus JpegRowReader::start(bool paddedColour) {
+JpegStatus JpegRowReader::start(bool paddedColour) { return startScaled(1, paddedColour); }
+
+JpegStatus JpegRowReader::startScaled(int scaleDenominator, bool paddedColour) {
   Impl* d = d_.get();
+  if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
+    scaleDenominator = 1;
   if (!d->created || d->started || d->status != JpegStatus::Ok) return d->status;
   if (d->header.components != 1 && d->header.components != 3) return d->status = JpegStatus::Unsupported;
 #if defined(JCS_EXTENSIONS)
@@ -254,8 +279,10 @@ JpegStatus JpegRowReader::start(bool paddedColour) {
   const J_COLOR_SPACE colour = JCS_RGB;
   (void)paddedColour;
 #endif
-  const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour] {
+  const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour, scaleDenominator] {
     d->cinfo.out_color_space = d->header.components == 1 ? JCS_GRAYSCALE : colour;
+    d->cinfo.scale_num = 1;
+    d->cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
     d->cinfo.dct_method = JDCT_ISLOW;
     d->cinfo.do_fancy_upsampling = TRUE;
     jpeg_start_decompress(&d->cinfo);
@@ -266,13 +293,22 @@ JpegStatus JpegRowReader::start(bool paddedColour) {
 }
 
 const JpegHeader& JpegRowReader::header() const { return d_->header; }
+const std::vector<uint8_t>& JpegRowReader::iccProfile() const { return d_->icc; }
 
 int JpegRowReader::pixelBytes() const {
   return d_->started ? d_->cinfo.output_components : d_->header.components;
 }
 
+int JpegRowReader::outputWidth() const {
+  return d_->started ? static_cast<int>(d_->cinfo.output_width) : d_->header.width;
+}
+
+int JpegRowReader::outputHeight() const {
+  return d_->started ? static_cast<int>(d_->cinfo.output_height) : d_->header.height;
+}
+
 size_t JpegRowReader::rowBytes() const {
-  return static_cast<size_t>(d_->header.width) * static_cast<size_t>(pixelBytes());
+  return static_cast<size_t>(outputWidth()) * static_cast<size_t>(pixelBytes());
 }
 
 int JpegRowReader::rowsRead() const { return d_->rowsRead; }

@@ -4,22 +4,27 @@
 // (except for progressive files, which the decoder must hold whole as coefficients).
 #pragma once
 
+#include "hdr/image_limits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class JpegStatus {
   Ok,
   CannotOpen,    // missing or unreadable file
   NotJpeg,       // not a JPEG, or a header the decoder rejects
   TooLarge,      // more pixels than the limit
+  TooManyScans,  // a progressive file with more scans than any camera writes (kMaxScans)
   Unsupported,   // the row reader takes 1 (grey) or 3 (colour) components only
   DecodeFailed,  // a fatal error in the image data
 };
 
-// Images above this many pixels are refused before any pixel memory is reserved.
-inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+// Progressive files with more scans than this are refused before decoding: each scan makes the
+// decoder pass over the whole image again.
+inline constexpr int kMaxScans = 1000;
 
 struct JpegHeader {
   int width = 0;
@@ -36,11 +41,13 @@ bool isUpright(const JpegHeader& header);
 
 struct JpegProbe {
   JpegStatus status = JpegStatus::CannotOpen;
-  JpegHeader header;    // filled whenever the header could be read (also for TooLarge)
-  std::string message;  // the decoder's text when it rejected the file
+  JpegHeader header;         // filled whenever the header could be read (also for TooLarge)
+  std::string message;       // the decoder's text when it rejected the file
+  std::vector<uint8_t> icc;  // the embedded ICC profile, empty when there is none
 };
 
-// Reads the header only. TooLarge when width * height exceeds maxPixels.
+// Reads the header only (and, for a progressive file, counts its scans). TooLarge when
+// width * height exceeds maxPixels, TooManyScans above kMaxScans scans.
 JpegProbe probeJpeg(const std::string& path, uint64_t maxPixels = kMaxImagePixels);
 
 // Decodes one file top row first. Nothing throws and nothing is printed: decoder warnings
@@ -58,11 +65,19 @@ class JpegRowReader {
   // progressive file this reads the whole file. paddedColour asks for colour rows of four
   // bytes a pixel (R, G, B, unused) where the library offers them; see pixelBytes().
   JpegStatus start(bool paddedColour = false);
+  // As start(), decoding at 1/scaleDenominator of the size (1, 2, 4 or 8) by the DCT's own
+  // scaling, which is much faster than decoding whole and shrinking. Rows then have
+  // outputWidth() pixels and there are outputHeight() of them.
+  JpegStatus startScaled(int scaleDenominator, bool paddedColour = false);
+  int outputWidth() const;
+  int outputHeight() const;
 
   const JpegHeader& header() const;
+  // The embedded ICC profile (APP2 blocks joined), empty when there is none.
+  const std::vector<uint8_t>& iccProfile() const;
   // Bytes of one decoded pixel: 1 (grey), 3 (R, G, B) or 4 (R, G, B, unused).
   int pixelBytes() const;
-  // Bytes of one decoded row: width * pixelBytes().
+  // Bytes of one decoded row: outputWidth() * pixelBytes().
   size_t rowBytes() const;
   int rowsRead() const;
 

@@ -1,5 +1,7 @@
 #include "hdr/radiance_writer.h"
 
+#include "platform/descriptors.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -170,10 +170,15 @@ Rgbe floatToRgbe(float red, float green, float blue) {
           static_cast<uint8_t>(exponent + 128)};
 }
 
-std::string radianceHeader(int width, int height) {
+std::string radianceHeader(int width, int height, bool srgbPrimaries) {
   std::string header = "#?RADIANCE\n# Made with FreeImage ";
   header += FreeImage_GetVersion();
-  header += "\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y ";
+  header += "\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n";
+  if (srgbPrimaries) {
+    header += kSrgbPrimariesLine;
+    header += '\n';
+  }
+  header += "\n-Y ";
   header += std::to_string(height);
   header += " +X ";
   header += std::to_string(width);
@@ -208,7 +213,7 @@ bool RadianceWriter::begin(int width, int height) {
     return fail(ENOMEM);
   }
   planes_ = {rowPlanes_.data(), rowPlanes_.data() + w, rowPlanes_.data() + 2 * w, rowPlanes_.data() + 3 * w};
-  const std::string header = radianceHeader(width, height);
+  const std::string header = radianceHeader(width, height, primaries_);
   if (!ensureRoom(header.size())) return false;
   std::memcpy(out_.data() + used_, header.data(), header.size());
   used_ += header.size();
@@ -229,17 +234,8 @@ bool RadianceWriter::flush() {
     if (left > 0 && std::fwrite(p, 1, left, file_) != left) return fail(errno);
     return true;
   }
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(EIO);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
+  const int error = platform::writeAll(fd_, p, left);
+  return error == 0 || fail(error);
 }
 
 bool RadianceWriter::writeRow(const RgbePlanes& row) {

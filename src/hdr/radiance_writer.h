@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One pixel as the file stores it: three mantissas sharing one exponent (biased by 128).
@@ -20,7 +21,12 @@ static_assert(sizeof(Rgbe) == 4);
 Rgbe floatToRgbe(float red, float green, float blue);
 
 // The header FreeImage writes for an image of this size, ending with the resolution line.
-std::string radianceHeader(int width, int height);
+// The header line of linear-light files: the sRGB primaries and the D65 white point.
+inline constexpr const char* kSrgbPrimariesLine =
+    "PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290";
+
+// With srgbPrimaries, the header also states the sRGB primaries (linear-light files).
+std::string radianceHeader(int width, int height, bool srgbPrimaries = false);
 
 // Scanlines of widths 8 to 32767 are run-length coded per component; others are stored flat.
 bool radianceRowsUseRle(int width);
@@ -45,6 +51,9 @@ class RadianceWriter {
   explicit RadianceWriter(FILE* file);
   RadianceWriter(const RadianceWriter&) = delete;
   RadianceWriter& operator=(const RadianceWriter&) = delete;
+
+  // Before begin(): the header states the sRGB primaries (linear-light files).
+  void statePrimaries(bool on) { primaries_ = on; }
 
   // Starts the image; false for a size outside 1..kRadianceMaxSide or a failed write.
   bool begin(int width, int height);
@@ -82,10 +91,12 @@ class RadianceWriter {
   int height_ = 0;
   int rowsWritten_ = 0;
   bool started_ = false;
+  bool primaries_ = false;
   bool failed_ = false;
   int writeError_ = 0;
   std::vector<uint8_t> rowPlanes_;  // 4 * width bytes behind planes_
   RgbePlanes planes_;
+  std::string extraHeaderLines_;
   std::vector<uint8_t> out_;  // encoded bytes waiting to be written
   size_t used_ = 0;
 };

@@ -160,12 +160,14 @@ void putPixel(RgbePlanes out, int x, const Rgbe& p) {
 }
 
 // Palette bitmaps: every index maps to one RGBE, whatever the palette holds.
-PixelTable paletteTable(FIBITMAP* bitmap) {
+PixelTable paletteTable(FIBITMAP* bitmap, const LinearLight* light) {
   PixelTable t{};
   const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
   const unsigned colours = palette != nullptr ? FreeImage_GetColorsUsed(bitmap) : 0;
   for (unsigned i = 0; i < colours && i < 256; ++i) {
-    t[i] = rgbeFromBytes(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    const RGBQUAD& p = palette[i];
+    t[i] = light != nullptr ? light->pixel(p.rgbRed, p.rgbGreen, p.rgbBlue)
+                            : rgbeFromBytes(p.rgbRed, p.rgbGreen, p.rgbBlue);
   }
   return t;
 }
@@ -226,19 +228,23 @@ bool canWriteBitmapRadiance(FIBITMAP* bitmap) {
   }
 }
 
-bool writeBitmapRadiance(FIBITMAP* bitmap, RadianceWriter& writer) {
+bool writeBitmapRadiance(FIBITMAP* bitmap, RadianceWriter& writer, const LinearLight* light) {
   if (!canWriteBitmapRadiance(bitmap)) return false;
+  if (light != nullptr && FreeImage_GetImageType(bitmap) != FIT_BITMAP) return false;
   const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
   const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
   const bool isFloat = FreeImage_GetImageType(bitmap) == FIT_RGBF;
   const unsigned bpp = FreeImage_GetBPP(bitmap);
-  const PixelTable palette = !isFloat && bpp <= 8 ? paletteTable(bitmap) : PixelTable{};
+  const PixelTable palette = !isFloat && bpp <= 8 ? paletteTable(bitmap, light) : PixelTable{};
+  if (light != nullptr) writer.statePrimaries(light->statesPrimaries());
   if (!writer.begin(width, height)) return false;
   for (int y = 0; y < height; ++y) {
     // FreeImage keeps the bottom row first; the file starts with the top row.
     const uint8_t* bits = FreeImage_GetScanLine(bitmap, height - 1 - y);
     const RgbePlanes out = writer.nextRow();
-    if (isFloat) {
+    if (light != nullptr && bpp >= 24) {
+      light->rowToRgbe(bits, width, static_cast<int>(bpp / 8), FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, out);
+    } else if (isFloat) {
       floatRowToRgbe(reinterpret_cast<const FIRGBF*>(bits), width, out);
     } else if (bpp == 24) {
       bytesToRgbe<3, FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE>(bits, width, out);

@@ -2,6 +2,7 @@
 // FreeImage_ConvertToRGBF (sample / 255.0f per channel) followed by the HDR writer give.
 #pragma once
 
+#include "hdr/linear_light.h"
 #include "hdr/radiance_writer.h"
 
 #include <FreeImage.h>
@@ -24,5 +25,6 @@ bool canWriteBitmapRadiance(FIBITMAP* bitmap);
 
 // The whole bitmap through the writer (begin, every row from the top, finish): the file that
 // FreeImage_Save(FIF_HDR) writes for FreeImage_ConvertToRGBF(bitmap). False for an unsupported
-// bitmap (nothing written) or a failed write.
-bool writeBitmapRadiance(FIBITMAP* bitmap, RadianceWriter& writer);
+// bitmap (nothing written) or a failed write. With `light`, 8-bit pixels go through it (and the
+// header states its primaries); float bitmaps are then refused.
+bool writeBitmapRadiance(FIBITMAP* bitmap, RadianceWriter& writer, const LinearLight* light = nullptr);

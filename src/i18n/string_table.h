@@ -30,6 +30,10 @@ class StringTable {
 
   // The text of group/key, both matched without regard to letter case, or kNoStringError.
   QString text(const QString& group, const QString& key) const;
+  // The same for Latin-1 names, as the program's own lookups spell them.
+  QString text(const char* group, const char* key) const {
+    return text(QString::fromLatin1(group), QString::fromLatin1(key));
+  }
 
   // Read-only views of the table: the groups in built-in order, and the upper-cased key and the
   // text at a position (1 to the number of entries).

@@ -2,7 +2,7 @@
 
 #include "i18n/product.h"
 #include "platform/tcp_client.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include <QUrl>
 

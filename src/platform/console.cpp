@@ -1,20 +1,9 @@
 #include "platform/console.h"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-
-namespace {
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
-
-void noteInterrupt(int) { interrupted = true; }
-
-}  // namespace
 
 namespace platform {
 
@@ -26,16 +15,6 @@ void showProgress(const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
   std::fflush(stderr);
 }
-
-void catchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = noteInterrupt;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-}
-
-bool interruptRequested() { return interrupted; }
 
 void printLine(const QString& line) {
   const QByteArray bytes = line.toUtf8();
@@ -67,6 +46,20 @@ void waitForKey() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool windowDisplayAvailable() {
+  const QString platformName =
+      qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0).trimmed();
+  const bool desktop = platformName.isEmpty() || platformName == QLatin1String("xcb") ||
+                       platformName.startsWith(QLatin1String("wayland"));
+  if (!desktop) return true;  // offscreen, vnc, eglfs, ... need no display server
+  return !qEnvironmentVariable("DISPLAY").trimmed().isEmpty() ||
+         !qEnvironmentVariable("WAYLAND_DISPLAY").trimmed().isEmpty();
 }
 
 }  // namespace platform

@@ -11,16 +11,16 @@ void printLine(const QString& line);
 // Writes one line (UTF-8) to standard error.
 void printErrorLine(const QString& line);
 
+// False when a window cannot open: the windowing platform is the desktop's (X11 or Wayland, the
+// default) and neither DISPLAY nor WAYLAND_DISPLAY names a display (ssh, cron, a container).
+bool windowDisplayAvailable();
+
 // True when standard error is a terminal.
 bool errorIsTerminal();
 
 // Shows `text` as the one progress line on standard error, replacing the previous one; an empty
 // text clears it.
 void showProgress(const QString& text);
-
-// From now on, Ctrl+C (SIGINT) and SIGTERM only set a flag that interruptRequested() reads.
-void catchInterrupts();
-bool interruptRequested();
 
 // Waits for one key on a terminal; without a terminal, for one byte or the end of input.
 void waitForKey();

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/paths.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -15,7 +17,7 @@ namespace platform {
 namespace {
 bool statPath(const QString& path, struct stat* info) {
   if (path.isEmpty()) return false;
-  return ::stat(path.toLocal8Bit().constData(), info) == 0;
+  return ::stat(nativePath(path).constData(), info) == 0;
 }
 }  // namespace
 
@@ -43,7 +45,7 @@ bool setModificationTime(const QString& path, int64_t secondsUtc) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(secondsUtc);
   times[1].tv_nsec = 0;
-  return ::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, 0) == 0;
+  return ::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0) == 0;
 }
 
 bool copyModificationTime(const QString& source, const QString& target) {
@@ -57,7 +59,7 @@ bool copyModificationTime(const QString& source, const QString& target) {
 }
 
 bool makeFolder(const QString& path) {
-  if (::mkdir(path.toLocal8Bit().constData(), 0755) == 0) return true;
+  if (::mkdir(nativePath(path).constData(), 0755) == 0) return true;
   return errno == EEXIST && isFolder(path);
 }
 
@@ -65,7 +67,7 @@ QString createUniqueFile(const QString& folder, const QString& prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString path = folder + prefix + QString::number(QRandomGenerator::global()->generate64(), 36) +
                          QStringLiteral(".tmp");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return path;
@@ -76,18 +78,33 @@ QString createUniqueFile(const QString& folder, const QString& prefix) {
 }
 
 bool replaceFile(const QString& source, const QString& target) {
-  const QByteArray targetName = QFile::encodeName(target);
+  const QByteArray targetName = nativePath(target);
   struct stat info {};
   if (::stat(targetName.constData(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return false;
     // Opening without truncating changes nothing, and fails exactly where a direct write would.
     const int fd = ::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
-    if (::chmod(QFile::encodeName(source).constData(), info.st_mode & 07777) != 0) return false;
+    if (::chmod(nativePath(source).constData(), info.st_mode & 07777) != 0) return false;
   }
-  return std::rename(QFile::encodeName(source).constData(), targetName.constData()) == 0;
+  return std::rename(nativePath(source).constData(), targetName.constData()) == 0;
 }
 
-bool removeFile(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
+bool isMissingOrRegularFile(const QString& path) {
+  struct stat info {};
+  if (::stat(nativePath(path).constData(), &info) == 0) return S_ISREG(info.st_mode);
+  return errno == ENOENT;
+}
+
+bool isSameFile(const QString& first, const QString& second) {
+  struct stat a {};
+  struct stat b {};
+  if (::stat(nativePath(first).constData(), &a) != 0) return false;
+  if (::stat(nativePath(second).constData(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool removeFile(const QString& path) { return ::unlink(nativePath(path).constData()) == 0; }
 
 }  // namespace platform

@@ -31,8 +31,16 @@ QString createUniqueFile(const QString& folder, const QString& prefix);
 
 // Moves `source` over `target` in one step, so that readers see the old or the new file, never
 // a half-written one. Refuses when `target` exists but could not be opened for writing (as a
-// direct write would fail); a replaced target keeps its permission bits.
+// direct write would fail) or is not a regular file (a device, a FIFO, a folder, also through a
+// link); a replaced target keeps its permission bits.
 bool replaceFile(const QString& source, const QString& target);
+
+// True when `path` is missing or names a regular file (also through links): what a save may
+// replace. False for devices, FIFOs, sockets and folders.
+bool isMissingOrRegularFile(const QString& path);
+
+// True when both paths name one existing file (the same inode, also through links).
+bool isSameFile(const QString& first, const QString& second);
 
 // Removes a file; false when it could not be removed.
 bool removeFile(const QString& path);

@@ -12,8 +12,8 @@ InstanceLock::~InstanceLock() { release(); }
 
 bool InstanceLock::acquire(const QString& name) {
   release();
-  const QByteArray path = (runtimeFolder() + name + QStringLiteral(".lock")).toLocal8Bit();
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const QByteArray path = nativePath(runtimeFolder() + name + QStringLiteral(".lock"));
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

@@ -67,8 +67,6 @@ constexpr FormatKey kFormatKeys[] = {
     {"Output", "xpm", "XPM BPP"},
 };
 
-constexpr int32_t kLayoutVersion = 17;
-
 bool sameName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }
@@ -121,10 +119,9 @@ void normaliseHdr(Settings::Hdr& hdr) {
 
 bool hdrIsDefault(const Settings::Hdr& hdr) {
   const Settings::Hdr d;
-  return hdr.severalInputs == d.severalInputs && hdr.linear == d.linear &&
-         hdr.exposure == d.exposure && hdr.colourProfile == d.colourProfile &&
-         hdr.mergeResponse == d.mergeResponse && hdr.mergeAlign == d.mergeAlign &&
-         hdr.mergeDeghost == d.mergeDeghost;
+  return hdr.severalInputs == d.severalInputs && hdr.linear == d.linear && hdr.exposure == d.exposure &&
+         hdr.colourProfile == d.colourProfile && hdr.mergeResponse == d.mergeResponse &&
+         hdr.mergeAlign == d.mergeAlign && hdr.mergeDeghost == d.mergeDeghost;
 }
 
 void upgradeLayout(Settings& settings) {

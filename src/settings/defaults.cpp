@@ -1,5 +1,6 @@
 #include "settings/defaults.h"
 
+#include "settings/choices.h"
 #include "settings/format_lists.h"
 
 namespace {
@@ -16,7 +17,7 @@ void applyDefaults(Settings& s, bool consoleMode, const DefaultsEnvironment& env
   s = Settings{};
   s.configPath = configPath;
 
-  s.general.cfg = 17;
+  s.general.cfg = kLayoutVersion;
   s.general.language = QStringLiteral("en");
   s.general.updateRange = 2;
   s.general.updateDate = env.now;
@@ -38,7 +39,7 @@ void applyDefaults(Settings& s, bool consoleMode, const DefaultsEnvironment& env
   s.output.jpgQuality = 95;
 
   s.transform.imageRotationBackColor = kBlack;
-  s.transform.imageResizeAlgorithm = 3;
+  s.transform.imageResizeAlgorithm = stored(ResizeAlgorithm::Bicubic);
   s.transform.keepAspectRatio = consoleMode ? 0 : 1;
 
   s.adjustment.imageGamma = 1.0f;
@@ -50,7 +51,7 @@ void applyDefaults(Settings& s, bool consoleMode, const DefaultsEnvironment& env
   s.frame.solidOpacity = 255;
 
   Settings::Watermark& w = s.watermark;
-  w.doWatermark = 0;
+  w.doWatermark = stored(WatermarkType::None);
   w.text = defaultWatermarkText();
   w.fonts = QStringLiteral("Arial,Tahoma,Verdana");
   w.font = QStringLiteral("Arial");
@@ -62,18 +63,18 @@ void applyDefaults(Settings& s, bool consoleMode, const DefaultsEnvironment& env
   w.backColors = kColourList;
   w.backColor = kBlack;
   w.backOpacity = 1;
-  w.textPosition = 8;
+  w.textPosition = stored(WatermarkPosition::BottomRight);
   w.textXOffset = 10;
   w.textYOffset = 10;
   w.textScale = 10;
   w.imageOpacity = 255;
-  w.imagePosition = 8;
+  w.imagePosition = stored(WatermarkPosition::BottomRight);
   w.imageXOffset = 10;
   w.imageYOffset = 10;
   w.imageScale = 10;
 
   s.advanced.filenameMask = QStringLiteral("%filename%.%ext%");
-  s.advanced.fileTimestamp = 0;
+  s.advanced.fileTimestamp = stored(FileTimestamp::Current);
   s.advanced.customTimestamp = env.now;
   s.advanced.outFoldersHistory = 1;
   s.advanced.outFoldersNumber = 5;

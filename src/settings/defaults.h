@@ -7,9 +7,9 @@
 
 // Environment the defaults depend on, passed in so that tests can fix it.
 struct DefaultsEnvironment {
-  int desktopWidth = 0;   // primary desktop size in pixels; 0 when unknown
+  int desktopWidth = 0;  // primary desktop size in pixels; 0 when unknown
   int desktopHeight = 0;
-  int32_t now = 0;        // current local date value
+  int32_t now = 0;  // current local date value
 };
 
 // Default watermark text.

@@ -6,8 +6,10 @@
 
 namespace {
 
-#define FIELD(group, key, member) \
-  SettingField { group, key, [](Settings& s) -> FieldRef { return &s.member; } }
+#define FIELD(group, key, member)                                 \
+  SettingField {                                                  \
+    group, key, [](Settings& s) -> FieldRef { return &s.member; } \
+  }
 
 const auto kFields = std::to_array<SettingField>({
     FIELD("General", "CFG", general.cfg),

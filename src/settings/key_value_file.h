@@ -77,14 +77,3 @@ class KeyValueWriter {
 
 // Equality of two names without regard to the case of ASCII letters.
 bool equalsIgnoringAsciiCase(QStringView a, QStringView b);
-
-// C-like decimal integer: blanks, an optional sign, digits up to the first other character;
-// no digits give 0. A value beyond the signed 32-bit range clamps to its nearer end.
-int32_t parseDecimalInt(QStringView text);
-
-// Decimal floating-point number (sign, digits, ".", exponent), or "+Infinity", "-Infinity",
-// "NaN" in any case; text without a number, hexadecimal floats included, gives 0.
-float parseDecimalFloat(QStringView text);
-
-// Six decimals ("1.000000"), or "+Infinity", "-Infinity", "NaN".
-QString formatFloat(float value);

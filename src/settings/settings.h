@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The layout of config.ini that this program writes (`General/CFG`).
+inline constexpr int32_t kLayoutVersion = 17;
+
 // What several input files given at once (dropped, chosen together) become in the window.
 enum class SeveralInputs : int8_t { TakeFirst = 0, ConvertEach = 1, MergeBracket = 2 };
 
@@ -19,7 +22,7 @@ inline constexpr float kMaxExposure = 20.0f;
 
 struct Settings {
   struct General {
-    int32_t cfg = 17;
+    int32_t cfg = kLayoutVersion;
     QString language;
     int32_t updateRange = 0;
     int32_t updateDate = 0;
@@ -189,13 +192,13 @@ struct Settings {
   // Extensions for HDR work, all off by default. Stored in their own group, written only when
   // one of them differs from its default, so a user who uses none keeps the plain file.
   struct Hdr {
-    int8_t severalInputs = 0;   // SeveralInputs
-    int8_t linear = 0;          // 1: linear light (sRGB primaries, D65)
-    float exposure = 0.0f;      // EV, -20 to 20; scales linear light by 2^EV
-    int8_t colourProfile = 0;   // ColourProfileUse
-    int8_t mergeResponse = 0;   // MergeResponse
-    int8_t mergeAlign = 1;      // 1: align hand-held frames to the reference
-    int8_t mergeDeghost = 1;    // 1: take the reference's radiance where frames disagree
+    int8_t severalInputs = 0;  // SeveralInputs
+    int8_t linear = 0;         // 1: linear light (sRGB primaries, D65)
+    float exposure = 0.0f;     // EV, -20 to 20; scales linear light by 2^EV
+    int8_t colourProfile = 0;  // ColourProfileUse
+    int8_t mergeResponse = 0;  // MergeResponse
+    int8_t mergeAlign = 1;     // 1: align hand-held frames to the reference
+    int8_t mergeDeghost = 1;   // 1: take the reference's radiance where frames disagree
   } hdr;
 
   // Full path of the configuration file; not stored in the file itself.

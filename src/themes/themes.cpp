@@ -17,7 +17,7 @@ namespace {
 const QString kConfigEntry = QStringLiteral("theme.cfg");
 const QString kArchiveSuffix = QStringLiteral(".zip");
 constexpr int64_t kNamePrefixBytes = 255;
-constexpr int64_t kMaxImagePixels = 4096 * 4096;
+constexpr int64_t kMaxThemeImagePixels = 4096 * 4096;  // one image of a theme archive
 constexpr size_t kMaxListedThemes = 128;
 
 // An id comes from a file name in the theme folder, so it never holds a separator; a configured
@@ -45,7 +45,7 @@ QImage decodePng(const QByteArray& data) {
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   const QSize size = reader.size();
-  if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxImagePixels) return {};
+  if (!size.isValid() || static_cast<int64_t>(size.width()) * size.height() > kMaxThemeImagePixels) return {};
   return reader.read();
 }
 

@@ -2,10 +2,10 @@
 // windows hold this by reference.
 #pragma once
 
+#include "convert/conversion_job.h"
 #include "convert/file_queue.h"
 #include "convert/pipeline.h"
 #include "convert/run_start.h"
-#include "convert/conversion_job.h"
 #include "i18n/string_table.h"
 #include "settings/settings.h"
 #include "themes/image_sets.h"
@@ -43,8 +43,3 @@ struct GuiContext {
   // Loads the run's watermark font; empty means loadWatermarkFont.
   FontLoader loadFont;
 };
-
-// A text of the string table by group and key.
-inline QString uiText(const GuiContext& context, const char* group, const char* key) {
-  return context.strings.text(QString::fromLatin1(group), QString::fromLatin1(key));
-}

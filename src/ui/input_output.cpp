@@ -1,8 +1,8 @@
 #include "ui/input_output.h"
 
 #include "convert/file_queue.h"
-#include "convert/output_folders.h"
 #include "convert/format_tables.h"
+#include "convert/output_folders.h"
 #include "i18n/string_table.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -37,9 +37,10 @@ QList<FileFilter> inputFileFilters(const GuiContext& context) {
   allPatterns.chop(1);
 
   QList<FileFilter> filters;
-  filters.append({uiText(context, "Dialog", "All Supported Files"), allPatterns});
+  filters.append({context.strings.text("Dialog", "All Supported Files"), allPatterns});
   for (const auto& [description, patterns] : byDescription) filters.append({description, patterns});
-  filters.append({uiText(context, "Dialog", "All Files") + QStringLiteral(" (*.*)"), QStringLiteral("*.*")});
+  filters.append(
+      {context.strings.text("Dialog", "All Files") + QStringLiteral(" (*.*)"), QStringLiteral("*.*")});
   return filters;
 }
 
@@ -85,14 +86,15 @@ bool addInputFilesToWindow(MainWindow& window, const QStringList& paths) {
 bool addInputFileDialog(MainWindow& window) {
   GuiContext& context = window.context();
   if (convertsEachInput(context)) {
-    const QStringList paths = context.dialogs.openFiles(&window, uiText(context, "Dialog", "Select Input Files"),
-                                                        context.job.inputPath, inputFileFilters(context));
+    const QStringList paths =
+        context.dialogs.openFiles(&window, context.strings.text("Dialog", "Select Input Files"),
+                                  context.job.inputPath, inputFileFilters(context));
     const bool added = addInputFilesToWindow(window, paths);
     context.job.inputPath.clear();
     window.postSizeEvent();
     return added;
   }
-  const QString path = context.dialogs.openFile(&window, uiText(context, "Dialog", "Select Input Files"),
+  const QString path = context.dialogs.openFile(&window, context.strings.text("Dialog", "Select Input Files"),
                                                 context.job.inputPath, inputFileFilters(context));
   const bool added = !path.isEmpty() && addInputFileToWindow(window, path);
   // The input edit holds the file from now on; the next dialog starts without a preset name.
@@ -107,7 +109,7 @@ void outputFolderDialog(MainWindow& window) {
   const QString shown = window.outputFolderList()->currentText();
   if (!shown.isEmpty()) start = platform::folderOf(shown);
   const QString chosen =
-      context.dialogs.chooseFolder(&window, uiText(context, "Dialog", "Select Output Folder"), start);
+      context.dialogs.chooseFolder(&window, context.strings.text("Dialog", "Select Output Folder"), start);
   if (!chosen.isEmpty() && platform::isFolder(chosen)) {
     const QString folder = platform::withTrailingSeparator(chosen);
     recordOutputFolder(context.settings, folder);
@@ -120,14 +122,14 @@ void outputFolderDialog(MainWindow& window) {
 InputChooser::InputChooser(MainWindow& window) : QDialog(&window), window_(window) {
   const GuiContext& context = window.context();
   setObjectName(QStringLiteral("inputChooser"));
-  setWindowTitle(uiText(context, "Menu", "Select Input Files"));
+  setWindowTitle(context.strings.text("Menu", "Select Input Files"));
   setFixedSize(270, 160);
 
   filesButton_ = new QPushButton(this);
   filesButton_->setGeometry(30, 30, 80, 80);
   filesButton_->setIcon(setIcon(context, ImageSetName::BigButtons, QStringLiteral("InFiles")));
   filesButton_->setIconSize(QSize(48, 48));
-  auto* filesCaption = new QLabel(uiText(context, "Menu", "Select Input File"), this);
+  auto* filesCaption = new QLabel(context.strings.text("Menu", "Select Input File"), this);
   filesCaption->setGeometry(10, 120, 120, 30);
   filesCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   filesCaption->setWordWrap(true);
@@ -136,7 +138,7 @@ InputChooser::InputChooser(MainWindow& window) : QDialog(&window), window_(windo
   folderButton_->setGeometry(160, 30, 80, 80);
   folderButton_->setIcon(setIcon(context, ImageSetName::BigButtons, QStringLiteral("InFolder")));
   folderButton_->setIconSize(QSize(48, 48));
-  auto* folderCaption = new QLabel(uiText(context, "Menu", "Select Input Folder"), this);
+  auto* folderCaption = new QLabel(context.strings.text("Menu", "Select Input Folder"), this);
   folderCaption->setGeometry(140, 120, 120, 30);
   folderCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   folderCaption->setWordWrap(true);

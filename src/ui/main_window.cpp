@@ -1,7 +1,7 @@
 #include "ui/main_window.h"
 
-#include "convert/output_folders.h"
 #include "convert/format_tables.h"
+#include "convert/output_folders.h"
 #include "i18n/product.h"
 #include "i18n/string_table.h"
 #include "settings/format_lists.h"
@@ -36,8 +36,8 @@ constexpr int kInnerHeight = 260;
 constexpr int kControlsBottom = 125;
 
 struct MenuItem {
-  const char* textKey;  // nullptr for a separator
-  const char* shortcut;
+  const char* textKey;   // nullptr for a separator
+  const char* shortcut;  // the keys, shown after a tab in the menu and working in the whole window
   const char* icon;
   MainCommand command;
 };
@@ -51,20 +51,20 @@ const MenuItem kSeparator{nullptr, nullptr, nullptr, MainCommand::New};
 
 const MenuDefinition kMenus[] = {
     {"File",
-     {{"New", "\tCtrl+N", "New", MainCommand::New},
+     {{"New", "Ctrl+N", "New", MainCommand::New},
       kSeparator,
       {"Select Input File", "", "Add", MainCommand::AddInputFile},
       {"Select Output Folder", "", "OutFolder", MainCommand::SelectOutputFolder},
       kSeparator,
-      {"Exit", "\tAlt+X", "Exit", MainCommand::Exit}}},
+      {"Exit", "Alt+X", "Exit", MainCommand::Exit}}},
     {"Converter",
-     {{"Convert", "\tF5", "Convert", MainCommand::Convert},
+     {{"Convert", "F5", "Convert", MainCommand::Convert},
       kSeparator,
       {"Custom Converter", "", "CustomConverter", MainCommand::FindConverter},
       kSeparator,
       {"Preferences", "", "Preferences", MainCommand::Preferences}}},
     {"Help",
-     {{"Manual", "\tF1", "Help", MainCommand::Manual},
+     {{"Manual", "F1", "Help", MainCommand::Manual},
       kSeparator,
       {"Send Feedback", "", "Email", MainCommand::SendFeedback},
       {"Visit Homepage", "", "Web", MainCommand::VisitHomepage},
@@ -116,10 +116,11 @@ MainWindow::MainWindow(GuiContext& context) : context_(context) {
   buildControls();
   applyPlacement();
 
-  addShortcut("Ctrl+N", MainCommand::New);
-  addShortcut("Alt+X", MainCommand::Exit);
-  addShortcut("F5", MainCommand::Convert);
-  addShortcut("F1", MainCommand::Manual);
+  for (const MenuDefinition& definition : kMenus) {
+    for (const MenuItem& item : definition.items) {
+      if (item.shortcut != nullptr && item.shortcut[0] != '\0') addShortcut(item.shortcut, item.command);
+    }
+  }
   // F10 takes the keyboard to the menu bar, opening its first menu.
   auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(menuKey, &QShortcut::activated, this, [this] {
@@ -166,17 +167,17 @@ void MainWindow::buildMenuBar() {
   // Alt+X stays Exit, so no menu takes X.
   QSet<QChar> titleKeys{QLatin1Char('x')};
   for (const MenuDefinition& definition : kMenus) {
-    QMenu* menu = bar->addMenu(withMnemonic(uiText(context_, "Menu", definition.titleKey), titleKeys));
+    QMenu* menu = bar->addMenu(withMnemonic(context_.strings.text("Menu", definition.titleKey), titleKeys));
     QSet<QChar> itemKeys;
     for (const MenuItem& item : definition.items) {
       if (item.textKey == nullptr) {
         menu->addSeparator();
         continue;
       }
+      QString text = withMnemonic(context_.strings.text("Menu", item.textKey), itemKeys);
+      if (item.shortcut[0] != '\0') text += QLatin1Char('\t') + QString::fromLatin1(item.shortcut);
       QAction* action =
-          menu->addAction(setIcon(context_, ImageSetName::MenuIcons, QString::fromLatin1(item.icon)),
-                          withMnemonic(uiText(context_, "Menu", item.textKey), itemKeys) +
-                              QString::fromLatin1(item.shortcut));
+          menu->addAction(setIcon(context_, ImageSetName::MenuIcons, QString::fromLatin1(item.icon)), text);
       const MainCommand command = item.command;
       connect(action, &QAction::triggered, this, [this, command] { dispatchCommand(command); });
     }
@@ -202,7 +203,7 @@ void MainWindow::buildMainToolBar() {
     }
     QAction* action = mainToolBar_->addAction(
         setIcon(context_, ImageSetName::ToolbarIcons, QString::fromLatin1(item.icon)), QString());
-    action->setToolTip(uiText(context_, "Menu", item.textKey));
+    action->setToolTip(context_.strings.text("Menu", item.textKey));
     const MainCommand command = item.command;
     connect(action, &QAction::triggered, this, [this, command] { dispatchCommand(command); });
   }
@@ -220,7 +221,7 @@ void MainWindow::buildControls() {
 
   // Each field's caption overlaps the top of its field by 5 pixels; its text stands at the top
   // of the caption, so that the field does not cut off its descenders.
-  auto* inputLabel = new QLabel(uiText(context_, "General", "Input File"), container_);
+  auto* inputLabel = new QLabel(context_.strings.text("General", "Input File"), container_);
   inputLabel->setGeometry(10, 5, 350, 20);
   inputLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   inputEdit_ = new QLineEdit(container_);
@@ -228,18 +229,18 @@ void MainWindow::buildControls() {
   inputEdit_->setGeometry(10, 20, 350, 20);
   // Files dropped on the edit go to the window, not into the text.
   inputEdit_->setAcceptDrops(false);
-  inputButton_ = makeBarButton(container_, uiText(context_, "Menu", "Select Input File"));
+  inputButton_ = makeBarButton(container_, context_.strings.text("Menu", "Select Input File"));
   inputButton_->setGeometry(364, 19, 24, 24);
   connect(inputButton_, &QToolButton::clicked, this, [this] { dispatchCommand(MainCommand::AddInputFile); });
 
-  auto* folderLabel = new QLabel(uiText(context_, "General", "Output Folder"), container_);
+  auto* folderLabel = new QLabel(context_.strings.text("General", "Output Folder"), container_);
   folderLabel->setGeometry(10, 45, 350, 20);
   folderLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   outputFolderList_ = new QComboBox(container_);
   outputFolderList_->setObjectName(QStringLiteral("outputFolderList"));
   outputFolderList_->setEditable(false);
   outputFolderList_->setGeometry(10, 60, 350, 21);
-  outputFolderButton_ = makeBarButton(container_, uiText(context_, "Menu", "Select Output Folder"));
+  outputFolderButton_ = makeBarButton(container_, context_.strings.text("Menu", "Select Output Folder"));
   outputFolderButton_->setGeometry(364, 59, 24, 24);
   connect(outputFolderButton_, &QToolButton::clicked, this,
           [this] { dispatchCommand(MainCommand::SelectOutputFolder); });
@@ -247,14 +248,14 @@ void MainWindow::buildControls() {
   connect(outputFolderList_, &QComboBox::activated, this,
           [this] { context_.job.outputFolder = outputFolderList_->currentText(); });
 
-  auto* formatLabel = new QLabel(uiText(context_, "General", "Output Format"), container_);
+  auto* formatLabel = new QLabel(context_.strings.text("General", "Output Format"), container_);
   formatLabel->setGeometry(10, 85, 350, 20);
   formatLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   outputFormatList_ = new QComboBox(container_);
   outputFormatList_->setObjectName(QStringLiteral("outputFormatList"));
   outputFormatList_->setEditable(false);
   outputFormatList_->setGeometry(10, 100, 350, 21);
-  outputFormatButton_ = makeBarButton(container_, uiText(context_, "Menu", "Output Format Options"));
+  outputFormatButton_ = makeBarButton(container_, context_.strings.text("Menu", "Output Format Options"));
   outputFormatButton_->setGeometry(364, 99, 24, 24);
   connect(outputFormatButton_, &QToolButton::clicked, this,
           [this] { dispatchCommand(MainCommand::OutputFormatOptions); });
@@ -268,7 +269,7 @@ void MainWindow::buildControls() {
   convertButton_->setObjectName(QStringLiteral("convertButton"));
   convertButton_->setGeometry(400, 20, 100, 100);
   convertButton_->setIconSize(QSize(64, 64));
-  convertButton_->setToolTip(uiText(context_, "Menu", "Convert"));
+  convertButton_->setToolTip(context_.strings.text("Menu", "Convert"));
   connect(convertButton_, &QPushButton::clicked, this, [this] { dispatchCommand(MainCommand::Convert); });
 
   noticeLabel_ = new QLabel(QString::fromLatin1(product::kNotice), central);
@@ -424,7 +425,7 @@ void newJob(MainWindow& window) {
   resetConversionState(context.job, context.queue);
   window.inputEdit()->clear();
   window.outputFolderList()->setCurrentIndex(-1);
-  window.setStatusText(uiText(context, "General", "Ready"));
+  window.setStatusText(context.strings.text("General", "Ready"));
   window.inputEdit()->setFocus();
 }
 

@@ -45,6 +45,9 @@ constexpr const char* kPositions[] = {"Top-Left",    "Top-Center",    "Top-Right
 constexpr const char* kSizeModes[] = {"Fixed"};
 constexpr const char* kTimestamps[] = {"Current", "Original", "Custom"};
 constexpr const char* kFolderHistory[] = {"Clean On Exit", "Keep Folders"};
+constexpr const char* kSeveralInputs[] = {"Take First Input", "Convert Each Input", "Merge Bracket"};
+constexpr const char* kColourProfiles[] = {"Embedded Profile", "sRGB Profile"};
+constexpr const char* kMergeResponses[] = {"Auto Response", "sRGB Response", "Linear Response"};
 
 // Page 0, General.
 constexpr RowDef kGeneralRows[] = {
@@ -275,6 +278,17 @@ constexpr RowDef kAdvancedRows[] = {
     {.kind = K::Check, .label = "Keep Subfolders", .key = "Keep Subfolders"},
 };
 
+// Page 9, HDR: the extensions' settings, after the nine pages of the plain program.
+constexpr RowDef kHdrPageRows[] = {
+    {.kind = K::List, .label = "Several Input Files", .key = "Several Input Files", .items = kSeveralInputs},
+    {.kind = K::Check, .label = "Linear Light", .key = "Linear"},
+    {.kind = K::Gamma, .label = "Exposure", .key = "Exposure", .minimum = -2000, .maximum = 2000},
+    {.kind = K::List, .label = "Colour Profile", .key = "Colour Profile", .items = kColourProfiles},
+    {.kind = K::List, .label = "Merge Response", .key = "Merge Response", .items = kMergeResponses},
+    {.kind = K::Check, .label = "Merge Align", .key = "Merge Align"},
+    {.kind = K::Check, .label = "Merge Deghost", .key = "Merge Deghost"},
+};
+
 constexpr PageDef kPages[] = {
     {"General", "General", 0, kGeneralRows, {}},
     {"Interface", "Interface", 0, kInterfaceRows, {}},
@@ -285,6 +299,7 @@ constexpr PageDef kPages[] = {
     {"Frame", "Frame", 0, kFrameRows, kFramePanels},
     {"Watermark", "Watermark", 0, kWatermarkRows, kWatermarkPanels},
     {"Advanced", "Advanced", 0, kAdvancedRows, {}},
+    {"HDR", "HDR", 0, kHdrPageRows, {}},
 };
 static_assert(std::size(kPages) == kPageCount);
 

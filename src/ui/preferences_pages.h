@@ -17,7 +17,7 @@ enum class RowKind {
   ImagePath,   // free text with "..." opening the image file dialog
   Number,      // digits-only edit followed by a unit list
   Pair,        // slider + spin box
-  Gamma,       // slider of gamma x 100 + spin box showing two decimals
+  Gamma,       // slider of value x 100 + spin box showing two decimals (gamma, exposure)
   Colour,      // swatch button + read-only hexadecimal edit
   ColourList,  // colours of a list field with "..." opening the colour dialog
   FontList,    // names of `Watermark/Fonts` with "..." opening the font dialog
@@ -53,8 +53,10 @@ struct PageDef {
   std::span<const PanelDef> panels;
 };
 
-// General, Interface, Input, Output, Transform, Adjustment, Frame, Watermark, Advanced.
+// General, Interface, Input, Output, Transform, Adjustment, Frame, Watermark, Advanced, then
+// HDR (the extensions' page, after the nine pages of the plain program).
 std::span<const PageDef> preferencesPages();
 
-inline constexpr int kPageCount = 9;
+inline constexpr int kPageCount = 10;
+inline constexpr int kHdrPage = 9;
 inline constexpr int kOutputPage = 3;

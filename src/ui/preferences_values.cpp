@@ -59,9 +59,10 @@ QString cleanFreeText(const QString& text) {
   return cleaned;
 }
 
-int gammaPosition(double gamma) {
-  if (std::isnan(gamma)) return 100;
-  const double scaled = std::clamp(std::round(gamma * 100.0), 1.0, 999.0);
+int gammaPosition(double gamma, int minimum, int maximum) {
+  if (std::isnan(gamma)) return std::clamp(100, minimum, maximum);
+  const double scaled =
+      std::clamp(std::round(gamma * 100.0), static_cast<double>(minimum), static_cast<double>(maximum));
   return static_cast<int>(scaled);
 }
 

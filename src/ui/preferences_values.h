@@ -25,6 +25,7 @@ QStringList listEntries(const QString& list);
 QString cleanFreeText(const QString& text);
 
 // The gamma control's position: gamma x 100 rounded, within 1..999 (a non-number gives 100).
-int gammaPosition(double gamma);
+// Other two-decimal controls (the exposure) pass their own range of positions.
+int gammaPosition(double gamma, int minimum = 1, int maximum = 999);
 // A gamma position shown with two decimals: 235 -> "2.35".
 QString gammaText(int position);

@@ -3,11 +3,11 @@
 #include "convert/colour.h"
 #include "convert/format_tables.h"
 #include "i18n/string_table.h"
-#include "platform/clock.h"
 #include "settings/config_file.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
+#include "ui/desktop_defaults.h"
 #include "ui/dialog_service.h"
 #include "ui/gui_context.h"
 #include "ui/main_window.h"
@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -71,10 +70,6 @@ constexpr const char* kRuleOrder[] = {
     "Watermark/Do Watermark",
     "Advanced/File Timestamp",
 };
-
-QString preferencesText(const StringTable& strings, const char* key) {
-  return strings.text(QStringLiteral("Preferences"), QString::fromLatin1(key));
-}
 
 int64_t readInt(const FieldRef& field) {
   return std::visit(
@@ -217,16 +212,6 @@ const QStringList& formatListOf(const QString& group) {
   return group == QLatin1String("Input") ? inputFormatList() : ::outputFormatList();
 }
 
-DefaultsEnvironment currentDefaultsEnvironment() {
-  DefaultsEnvironment env;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    env.desktopWidth = screen->size().width();
-    env.desktopHeight = screen->size().height();
-  }
-  env.now = static_cast<int32_t>(platform::localNow());
-  return env;
-}
-
 }  // namespace
 
 struct PreferencesWindow::Row {
@@ -259,7 +244,7 @@ struct PreferencesWindow::Row {
 PreferencesWindow::PreferencesWindow(PreferencesContext context, QWidget* owner)
     : QDialog(owner), context_(std::move(context)), themes_(themes::themeList(context_.gui.themeRegistry)) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(preferencesText(context_.gui.strings, "Title"));
+  setWindowTitle(context_.gui.strings.text("Preferences", "Title"));
   setFixedSize(600, 350);
   buildWindow();
   for (auto& row : rows_) fillRow(*row);
@@ -312,7 +297,8 @@ void PreferencesWindow::buildWindow() {
 
   const std::span<const PageDef> pages = preferencesPages();
   for (int number = 0; number < kPageCount; ++number) {
-    tree_->addTopLevelItem(new QTreeWidgetItem({preferencesText(context_.gui.strings, pages[number].title)}));
+    tree_->addTopLevelItem(
+        new QTreeWidgetItem({context_.gui.strings.text("Preferences", pages[number].title)}));
     buildPage(number, pages[number]);
   }
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
@@ -400,7 +386,7 @@ void PreferencesWindow::addRow(QWidget* parent, int index, const RowDef& def, co
   }
 
   const int y = rowTop(index);
-  row->label = new QLabel(preferencesText(context_.gui.strings, def.label), parent);
+  row->label = new QLabel(context_.gui.strings.text("Preferences", def.label), parent);
   row->label->setGeometry(kLabelX, y + 3, kLabelWidth, 20);
   switch (def.kind) {
     case RowKind::Language:
@@ -467,7 +453,7 @@ void PreferencesWindow::fillRow(Row& row) {
       break;
     case RowKind::Theme: {
       if (themes_.empty()) {
-        row.list->addItem(preferencesText(strings, "None"));
+        row.list->addItem(strings.text("Preferences", "None"));
         row.list->setCurrentIndex(0);
         break;
       }
@@ -480,7 +466,7 @@ void PreferencesWindow::fillRow(Row& row) {
       break;
     }
     case RowKind::List: {
-      for (const char* item : def.items) row.list->addItem(preferencesText(strings, item));
+      for (const char* item : def.items) row.list->addItem(strings.text("Preferences", item));
       const int64_t index = row.hasField ? readInt(row.field) : 0;
       row.list->setCurrentIndex(index >= 0 && index < row.list->count() ? static_cast<int>(index) : -1);
       break;
@@ -493,7 +479,7 @@ void PreferencesWindow::fillRow(Row& row) {
       fillOutputFormatList(*row.list, false, context_.gui);
       break;
     case RowKind::Depth: {
-      row.list->addItem(preferencesText(strings, "Auto"));
+      row.list->addItem(strings.text("Preferences", "Auto"));
       const QStringList depths =
           outputFormat(row.panel).bitDepths.split(QLatin1Char(','), Qt::SkipEmptyParts);
       for (int i = 0; i < depths.size() && i < kMaxDepthItems; ++i) row.list->addItem(depths[i]);
@@ -512,7 +498,7 @@ void PreferencesWindow::fillRow(Row& row) {
       break;
     case RowKind::Number: {
       row.edit->setText(QString::number(readInt(row.field)));
-      for (const char* item : def.items) row.unit->addItem(preferencesText(strings, item));
+      for (const char* item : def.items) row.unit->addItem(strings.text("Preferences", item));
       int unit = 0;
       if (def.unitKey != nullptr) {
         const SettingField* unitField = findSettingField(row.group, QString::fromLatin1(def.unitKey));
@@ -527,7 +513,8 @@ void PreferencesWindow::fillRow(Row& row) {
       row.slider->setValue(row.spin->position() + def.offset);
       break;
     case RowKind::Gamma:
-      row.spin->setPosition(gammaPosition(static_cast<double>(*std::get<float*>(row.field))));
+      row.spin->setPosition(
+          gammaPosition(static_cast<double>(*std::get<float*>(row.field)), def.minimum, def.maximum));
       row.slider->setValue(row.spin->position());
       break;
     case RowKind::Colour:
@@ -652,7 +639,7 @@ void PreferencesWindow::connectRow(Row& row) {
         // than two decimals or a value above the range are corrected at once; a value below it
         // (a "0" on the way to "0.5") when the box is left.
         const float typed = parseDecimalFloat(text);
-        const int value = gammaPosition(static_cast<double>(typed));
+        const int value = gammaPosition(static_cast<double>(typed), r->spin->minimum(), r->spin->maximum());
         const qsizetype dot = text.indexOf(QLatin1Char('.'));
         const bool extraDecimals = dot >= 0 && text.size() - dot - 1 > 2;
         const bool aboveRange = static_cast<double>(typed) * 100.0 >= r->spin->maximum() + 0.5;

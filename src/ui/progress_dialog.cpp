@@ -44,7 +44,7 @@ ProgressDialog::ProgressDialog(MainWindow& window)
               window.context().convert) {
   const GuiContext& context = window.context();
   setObjectName(QStringLiteral("progressDialog"));
-  setWindowTitle(uiText(context, "Dialog", "Convert Progress"));
+  setWindowTitle(context.strings.text("Dialog", "Convert Progress"));
   setFixedSize(kWidth, kHeight);
   fileCount_ = static_cast<int>(window.context().queue.size());
 
@@ -55,7 +55,7 @@ ProgressDialog::ProgressDialog(MainWindow& window)
   progressBar_->setRange(0, fileCount_ + 1);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
-  okButton_ = new QPushButton(uiText(context, "Dialog", "OK"), this);
+  okButton_ = new QPushButton(context.strings.text("Dialog", "OK"), this);
   okButton_->setGeometry(110, 75, 80, 25);
   okButton_->setDefault(true);
   okButton_->setEnabled(false);
@@ -87,9 +87,9 @@ void ProgressDialog::poll() {
     if (progress.processedCount > shownCount_) {
       const GuiContext& context = window_.context();
       const QString counts =
-          fillPlaceholders(uiText(context, "Msg", "Progress"), QString::number(progress.processedCount),
+          fillPlaceholders(context.strings.text("Msg", "Progress"), QString::number(progress.processedCount),
                            QString::number(fileCount_), QString(), QString());
-      setWindowTitle(uiText(context, "Dialog", "Convert Progress") + QLatin1Char(' ') + counts);
+      setWindowTitle(context.strings.text("Dialog", "Convert Progress") + QLatin1Char(' ') + counts);
       QString path = progress.currentFile;
       if (path.size() * charWidth_ > kLabelWidth) path = shortenMiddle(path, capacity_);
       fileLabel_->setText(path);
@@ -107,18 +107,18 @@ void ProgressDialog::showEnd() {
   // The final counts: the worker has ended, so they no longer change.
   const int processed = worker_.progress().processedCount;
   const int converted = worker_.convertedCount();
-  const QString counts = fillPlaceholders(uiText(context, "Msg", "Progress"), QString::number(processed),
+  const QString counts = fillPlaceholders(context.strings.text("Msg", "Progress"), QString::number(processed),
                                           QString::number(fileCount_), QString(), QString());
   if (stopped_) {
-    const QString stoppedText = uiText(context, "Msg", "Conversion is not complete");
+    const QString stoppedText = context.strings.text("Msg", "Conversion is not complete");
     window_.setStatusText(stoppedText);
     setWindowTitle(stoppedText + QLatin1Char(' ') + counts);
     fileLabel_->setText(stoppedText);
   } else {
-    const QString completeText = uiText(context, "Msg", "Conversion complete");
+    const QString completeText = context.strings.text("Msg", "Conversion complete");
     window_.setStatusText(completeText);
     setWindowTitle(completeText + QLatin1Char(' ') + counts);
-    fileLabel_->setText(fillPlaceholders(uiText(context, "Msg", "Files converted"),
+    fileLabel_->setText(fillPlaceholders(context.strings.text("Msg", "Files converted"),
                                          QString::number(converted), QString::number(fileCount_), QString(),
                                          QString()));
     progressBar_->setValue(fileCount_ + 1);
@@ -136,6 +136,7 @@ void ProgressDialog::reject() {
     asking_ = false;
     worker_.release();
     if (breakRun) {
+      worker_.abortCurrentFile();
       worker_.requestStop();
       stopped_ = true;
     }

@@ -15,10 +15,6 @@
 
 namespace {
 
-QString msg(const StringTable& strings, const char* key) {
-  return strings.text(QStringLiteral("Msg"), QString::fromLatin1(key));
-}
-
 const char* problemKey(StartProblem problem) {
   switch (problem) {
     case StartProblem::None:
@@ -46,7 +42,7 @@ const char* problemKey(StartProblem problem) {
 }  // namespace
 
 QString startProblemText(const StringTable& strings, const StartCheck& check) {
-  return fillPlaceholders(msg(strings, problemKey(check.problem)), check.detail, QString(), QString(),
+  return fillPlaceholders(strings.text("Msg", problemKey(check.problem)), check.detail, QString(), QString(),
                           QString());
 }
 
@@ -66,12 +62,12 @@ void startConversion(MainWindow& window) {
   const QString outputFolderText = window.outputFolderList()->currentText().trimmed();
   const int formatIndex = window.outputFormatList()->currentData().toInt();
   context.job.outputExtension = outputFormatList().value(formatIndex);
-  window.setStatusText(uiText(context, "General", "Preparing"));
+  window.setStatusText(context.strings.text("General", "Preparing"));
 
   const StartCheck check =
       checkConversionStart(context.settings, context.queue, outputFolderText, context.job, context.loadFont);
   if (check.problem != StartProblem::None) {
-    if (check.stopsStatus()) window.setStatusText(msg(strings, "Conversion is not complete"));
+    if (check.stopsStatus()) window.setStatusText(strings.text("Msg", "Conversion is not complete"));
     showWarning(context.dialogs, strings, &window, startProblemText(strings, check));
     return;
   }
@@ -79,13 +75,13 @@ void startConversion(MainWindow& window) {
   // than write nothing.
   if (!prepareConversionRun(context.settings, context.job)) {
     context.job.watermarkFont.reset();
-    window.setStatusText(msg(strings, "Conversion is not complete"));
-    showWarning(context.dialogs, strings, &window, msg(strings, "Invalid conversion type"));
+    window.setStatusText(strings.text("Msg", "Conversion is not complete"));
+    showWarning(context.dialogs, strings, &window, strings.text("Msg", "Invalid conversion type"));
     return;
   }
 
   if (recordOutputFolder(context.settings, context.job.outputFolder)) refreshOutputFolderList(window);
-  window.setStatusText(uiText(context, "General", "Converting"));
+  window.setStatusText(context.strings.text("General", "Converting"));
   runProgressDialog(window);
   // The run's font belongs to this run only.
   context.job.watermarkFont.reset();

@@ -17,10 +17,6 @@
 
 namespace {
 
-QString msg(const StringTable& strings, const char* key) {
-  return strings.text(QStringLiteral("Msg"), QLatin1String(key));
-}
-
 // Refuses to close windows while it is installed. Close requests are not user input to a local
 // event loop; a main window closed during the start-up check would end nothing (the main loop
 // has not begun) and leave the program running without a window.
@@ -62,15 +58,16 @@ void showUpdateOutcome(const UpdateCheckWindow& window, net::UpdateOutcome outco
   switch (outcome) {
     case net::UpdateOutcome::ConnectionProblem:
       showError(window.dialogs, window.strings, window.parent,
-                msg(window.strings, "Internet connection problems"));
+                window.strings.text("Msg", "Internet connection problems"));
       return;
     case net::UpdateOutcome::NoUpdate:
-      showInfo(window.dialogs, window.parent, msg(window.strings, "No Update"),
-               msg(window.strings, "No Update Text"));
+      showInfo(window.dialogs, window.parent, window.strings.text("Msg", "No Update"),
+               window.strings.text("Msg", "No Update Text"));
       return;
     case net::UpdateOutcome::NewUpdate:
-      if (window.dialogs.question(window.parent, MessageIcon::Question, msg(window.strings, "New Update"),
-                                  msg(window.strings, "New Update Text"))) {
+      if (window.dialogs.question(window.parent, MessageIcon::Question,
+                                  window.strings.text("Msg", "New Update"),
+                                  window.strings.text("Msg", "New Update Text"))) {
         openHomepage(window.shell);
       }
       return;
@@ -83,8 +80,9 @@ void runUpdateCheck(const UpdateCheckWindow& window) {
 
 void periodicUpdateCheck(const UpdateCheckWindow& window, Settings& settings, int64_t now) {
   if (!net::periodicCheckDue(settings.general.updateRange, settings.general.updateDate, now)) return;
-  if (window.dialogs.question(window.parent, MessageIcon::Question, msg(window.strings, "Check for Updates"),
-                              msg(window.strings, "Ask check for updates"))) {
+  if (window.dialogs.question(window.parent, MessageIcon::Question,
+                              window.strings.text("Msg", "Check for Updates"),
+                              window.strings.text("Msg", "Ask check for updates"))) {
     runUpdateCheck(window);
   }
   settings.general.updateDate = static_cast<int32_t>(now);

@@ -9,9 +9,9 @@
 #include "settings/defaults.h"
 #include "ui/main_window.h"
 
+#include <FreeImage.h>
 #include <QApplication>
 #include <QComboBox>
-#include <FreeImage.h>
 
 #include <QDir>
 #include <QIcon>

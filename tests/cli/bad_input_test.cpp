@@ -2,8 +2,9 @@
 // the reason on standard error, no output and no temporary file, the exit status, and the time
 // and peak memory the run took (measured with wait4). Also the peak memory of a plain
 // 24-megapixel conversion.
-#include "support/immutable.h"
 #include "../convert/jpeg_writer.h"
+#include "support/immutable.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,14 +15,14 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -52,7 +53,6 @@ constexpr bool kSanitized = true;  // the sanitizers' shadow memory inflates eve
 constexpr bool kSanitized = false;
 #endif
 
-
 class ConsoleHardening : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,9 +70,19 @@ class ConsoleHardening : public ::testing::Test {
 
   // Runs the program with no standard input, a private runtime and configuration folder, and
   // optionally a file-size limit (a full disk) set in the child before it starts.
-  ProcessRun run(const QStringList& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt) const {
+  // With `sizeSignal` the limit's signal keeps its default effect, as in a shell.
+  ProcessRun run(const QStringList& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                 bool sizeSignal = false) const {
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments) bytes.push_back(argument.toUtf8());
+    return runBytes(bytes, fileSizeLimit, sizeSignal);
+  }
+
+  // The same with arguments as raw bytes, for names that are not UTF-8.
+  ProcessRun runBytes(const std::vector<QByteArray>& arguments,
+                      std::optional<rlim_t> fileSizeLimit = std::nullopt, bool sizeSignal = false) const {
     std::vector<QByteArray> argStore{QByteArrayLiteral(QUILLET_EXECUTABLE)};
-    for (const QString& argument : arguments) argStore.push_back(argument.toUtf8());
+    for (const QByteArray& argument : arguments) argStore.push_back(argument);
     std::vector<char*> argv;
     for (QByteArray& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -105,7 +115,7 @@ class ConsoleHardening : public ::testing::Test {
           ::chdir(workingFolder.constData()) != 0)
         _exit(127);
       if (fileSizeLimit) {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
+        ::signal(SIGXFSZ, sizeSignal ? SIG_DFL : SIG_IGN);  // ignored, a write beyond fails with EFBIG
         rlimit limit{*fileSizeLimit, *fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
       }
@@ -286,6 +296,129 @@ TEST_F(ConsoleHardening, PeakMemoryOfA24MegapixelConversion) {
   if (!kSanitized) {
     EXPECT_LT(flipped.peakKb, floatKb + decodedKb + 64 * 1024);
   }
+}
+
+// A mask that names the input fails the file with a reason; the photo stays as it was.
+TEST_F(ConsoleHardening, AMaskThatNamesTheInputLeavesThePhoto) {
+  const QString input = path("in/p.jpg");
+  ASSERT_TRUE(QFile::copy(kSample, input));
+  const ProcessRun result = run({"-q", "-i", input, "--filename-mask=%filename%.jpg"});
+  EXPECT_EQ(result.out, lines({"Conversion stopped"}));
+  EXPECT_EQ(result.err,
+            lines({"Unable to save the file: " + input + "! The output would replace the input file."}));
+  EXPECT_EQ(result.status, 1);
+  QFile original(kSample);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QFile photo(input);
+  ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(photo.readAll() == original.readAll());
+  EXPECT_EQ(entries(path("in")), QStringList{"p.jpg"});
+}
+
+// A file-size limit whose signal would end the process: the save fails with its reason, and
+// neither the old target nor a temporary file is lost or left.
+TEST_F(ConsoleHardening, AFileSizeLimitSignalFailsTheSaveWithAReason) {
+  const QString target = path("out/cheetah_1024x768.hdr");
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  const ProcessRun result = run({"-q", "-i", kSample, "-o", path("out")}, rlim_t{100000}, true);
+  EXPECT_EQ(result.out, lines({"Conversion stopped"}));
+  EXPECT_EQ(result.err, lines({"Unable to save the file: " + target + "!"}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(readText(target), QStringLiteral("old"));
+  EXPECT_EQ(entries(path("out")), QStringList{"cheetah_1024x768.hdr"});
+}
+
+// JPEG bytes whose SOF0 frame header claims the given size.
+QByteArray claimingSize(QByteArray jpeg, int width, int height) {
+  const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+  if (sof < 0) return {};
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xff);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xff);
+  return jpeg;
+}
+
+// A progressive JPEG whose smallest scan is repeated until it has `scans` scans.
+QByteArray withScans(const QByteArray& jpeg, int scans) {
+  struct Scan {
+    qsizetype start, end;
+  };
+  std::vector<Scan> found;
+  for (qsizetype at = jpeg.indexOf(QByteArray("\xff\xda", 2)); at >= 0;) {
+    qsizetype end = at + 2;
+    while (end + 1 < jpeg.size()) {
+      const auto next = static_cast<uint8_t>(jpeg[end + 1]);
+      if (static_cast<uint8_t>(jpeg[end]) == 0xff && next != 0 && (next < 0xd0 || next > 0xd7)) break;
+      ++end;
+    }
+    found.push_back({at, end});
+    at = jpeg.indexOf(QByteArray("\xff\xda", 2), end);
+  }
+  if (found.empty()) return {};
+  const Scan smallest = *std::min_element(found.begin(), found.end(), [](const Scan& a, const Scan& b) {
+    return a.end - a.start < b.end - b.start;
+  });
+  const QByteArray copy = jpeg.mid(smallest.start, smallest.end - smallest.start);
+  const qsizetype end = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
+  return jpeg.left(end) + copy.repeated(scans - static_cast<int>(found.size())) + jpeg.mid(end);
+}
+
+// Limits that hold at every step, measured in a run (time printed, memory checked): a
+// progressive file with far more scans than any camera writes, and a 12000 x 12000 header
+// whose 45 degree rotation would need a 290-megapixel image, are refused before decoding.
+TEST_F(ConsoleHardening, ScanAndStepLimitsRefuseQuicklyAndInLittleMemory) {
+  const QByteArray progressive = encodeJpeg(testPicture(1024, 768), {JpegColour::Rgb, true, 90});
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    QStringList options;
+    const char* reason;
+  } cases[] = {
+      {"scans.jpg", withScans(progressive, 1500), {}, "! The image has too many progressive scans."},
+      {"rotated.jpg",
+       claimingSize(encodeJpeg(testPicture(64, 64), {}), 12000, 12000),
+       {"--rotation=45"},
+       "! The image has too many pixels."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.isEmpty()) << c.file;
+    const QString input = path("in/") + QString::fromLatin1(c.file);
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+    file.close();
+    const ProcessRun result = run(QStringList{"-q", "-i", input, "-o", path("out")} + c.options);
+    EXPECT_EQ(result.out, lines({"Conversion stopped"})) << c.file;
+    EXPECT_EQ(result.err, lines({"Unable to open the file: " + input + QString::fromLatin1(c.reason)}))
+        << c.file;
+    EXPECT_EQ(result.status, 1) << c.file;
+    EXPECT_TRUE(entries(path("out")).isEmpty()) << c.file;
+    if (!kSanitized) {
+      EXPECT_LT(result.peakKb, 100 * 1024) << c.file;
+    }
+    std::printf("%-12s %lld bytes: exit %d, %.3f s, peak %ld KB\n", c.file,
+                static_cast<long long>(c.bytes.size()), result.status, result.seconds, result.peakKb);
+  }
+}
+
+// An existing name that is not UTF-8 converts, and its output keeps the name's bytes.
+TEST_F(ConsoleHardening, NamesThatAreNotUtf8Convert) {
+  const QByteArray folder = QFile::encodeName(path("in"));
+  const QByteArray input = folder + "/lat\xf6.jpg";
+  ASSERT_TRUE(QFile::copy(kSample, path("in/copy.jpg")));
+  ASSERT_EQ(::rename(QFile::encodeName(path("in/copy.jpg")).constData(), input.constData()), 0);
+  const ProcessRun result = runBytes({"-q", "-i", input});
+  EXPECT_EQ(result.out, QString());
+  EXPECT_EQ(result.err, QString());
+  EXPECT_EQ(result.status, 0);
+  const QByteArray output = folder + "/lat\xf6.hdr";
+  struct stat info {};
+  ASSERT_EQ(::stat(output.constData(), &info), 0);
+  EXPECT_GT(info.st_size, 1024 * 768);
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ class BatchCli : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    for (const char* sub : {"run", "config", "in", "out", "single"}) ASSERT_TRUE(QDir(dir_.path()).mkpath(sub));
-    QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* sub : {"run", "config", "in", "out", "single"})
+      ASSERT_TRUE(QDir(dir_.path()).mkpath(sub));
+    QFile::setPermissions(path("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   QString path(const QString& relative) const { return dir_.filePath(relative); }
@@ -62,7 +64,8 @@ class BatchCli : public ::testing::Test {
     QImage image(kSample);
     ASSERT_FALSE(image.isNull());
     if (variant == 1) image = image.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (variant == 2) image = image.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_Grayscale8);
+    if (variant == 2)
+      image = image.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_Grayscale8);
     if (variant == 3) image = image.scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ASSERT_TRUE(image.save(path(relative), "JPG", 90));
   }
@@ -91,15 +94,20 @@ class BatchCli : public ::testing::Test {
       process.waitForFinished();
       return {QStringLiteral("<did not finish>"), {}, -1};
     }
-    return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
+    return {QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()),
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
   }
 
   QTemporaryDir dir_;
 };
 
-const QStringList kHead = {"Lumavane JPG to HDR 2.2", "Copyright (c) Lumavane Software",
-                           "http://www.lumavane.example/quillet/", " ", "Preparing...", "Converting..."};
+const QStringList kHead = {"Lumavane JPG to HDR 2.2",
+                           "Copyright (c) Lumavane Software",
+                           "http://www.lumavane.example/quillet/",
+                           " ",
+                           "Preparing...",
+                           "Converting..."};
 
 QString lines(const QStringList& list) { return list.join(QLatin1Char('\n')) + '\n'; }
 
@@ -114,16 +122,19 @@ TEST_P(BatchOutputs, AreTheBytesOfSingleRuns) {
   const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
   for (int i = 0; i < names.size(); ++i) makePhoto("in/" + names[i], i);
   for (const QString& name : names) {
-    const Result single = run(QStringList{"-q", "-i", path("in/" + name), "-o", path("single")} + GetParam().options);
+    const Result single =
+        run(QStringList{"-q", "-i", path("in/" + name), "-o", path("single")} + GetParam().options);
     ASSERT_EQ(single.status, 0) << single.err.toStdString();
   }
-  const Result batch = run(QStringList{"--batch", "--jobs=2", "-o", path("out"), path("in")} + GetParam().options);
+  const Result batch =
+      run(QStringList{"--batch", "--jobs=2", "-o", path("out"), path("in")} + GetParam().options);
   EXPECT_EQ(batch.status, 0) << batch.err.toStdString();
   EXPECT_EQ(batch.err, QString());
   QStringList expected = kHead;
   for (const QString& name : names)
     expected << "OK " + path("in/" + name) + " -> " + path("out/" + QString(name).replace(".jpg", ".hdr"));
-  expected << "Conversion complete" << "Files converted: 4 of 4";
+  expected << "Conversion complete"
+           << "Files converted: 4 of 4";
   EXPECT_EQ(batch.out, lines(expected));
   ASSERT_EQ(filesBelow(path("out")), filesBelow(path("single")));
   for (const QString& file : filesBelow(path("single"))) {
@@ -152,13 +163,15 @@ TEST_F(BatchCli, NumbersInInputOrderAndAFailedFileTakesNone) {
                              path("in/1_large.jpg"), path("in/2_broken.jpg"), "-i", path("in/3_small.jpg"),
                              path("in/4_grey.jpg")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, lines(kHead + QStringList{
-                                          "OK " + path("in/1_large.jpg") + " -> " + path("out/00001_1_large.hdr"),
-                                          "FAILED " + path("in/2_broken.jpg") + ": cannot read it as a JPEG image",
-                                          "OK " + path("in/3_small.jpg") + " -> " + path("out/00002_3_small.hdr"),
-                                          "OK " + path("in/4_grey.jpg") + " -> " + path("out/00003_4_grey.hdr"),
-                                          "Conversion complete", "Files converted: 3 of 4"}));
-  EXPECT_EQ(filesBelow(path("out")), (QStringList{"00001_1_large.hdr", "00002_3_small.hdr", "00003_4_grey.hdr"}));
+  EXPECT_EQ(
+      result.out,
+      lines(kHead + QStringList{"OK " + path("in/1_large.jpg") + " -> " + path("out/00001_1_large.hdr"),
+                                "FAILED " + path("in/2_broken.jpg") + ": cannot read it as a JPEG image",
+                                "OK " + path("in/3_small.jpg") + " -> " + path("out/00002_3_small.hdr"),
+                                "OK " + path("in/4_grey.jpg") + " -> " + path("out/00003_4_grey.hdr"),
+                                "Conversion complete", "Files converted: 3 of 4"}));
+  EXPECT_EQ(filesBelow(path("out")),
+            (QStringList{"00001_1_large.hdr", "00002_3_small.hdr", "00003_4_grey.hdr"}));
   // Each is what a single run of its file writes.
   const Result single = run({"-q", "-i", path("in/3_small.jpg"), "-o", path("single")});
   ASSERT_EQ(single.status, 0);
@@ -168,12 +181,14 @@ TEST_F(BatchCli, NumbersInInputOrderAndAFailedFileTakesNone) {
 TEST_F(BatchCli, ALaterFileWithTheSameNameFailsAndOverwritesNothing) {
   makePhoto("in/first.jpg", 1);
   makePhoto("in/second.jpg", 2);
-  const Result result = run({"--batch", "--jobs=2", "--filename-mask=same.%ext%", "-o", path("out"), path("in")});
+  const Result result =
+      run({"--batch", "--jobs=2", "--filename-mask=same.%ext%", "-o", path("out"), path("in")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, lines(kHead + QStringList{"OK " + path("in/first.jpg") + " -> " + path("out/same.hdr"),
-                                                  "FAILED " + path("in/second.jpg") +
-                                                      ": its output name is already taken by " + path("in/first.jpg"),
-                                                  "Conversion complete", "Files converted: 1 of 2"}));
+  EXPECT_EQ(result.out,
+            lines(kHead + QStringList{"OK " + path("in/first.jpg") + " -> " + path("out/same.hdr"),
+                                      "FAILED " + path("in/second.jpg") +
+                                          ": its output name is already taken by " + path("in/first.jpg"),
+                                      "Conversion complete", "Files converted: 1 of 2"}));
   EXPECT_EQ(filesBelow(path("out")), QStringList{"same.hdr"});
   const Result single = run({"-q", "-i", path("in/first.jpg"), "-o", path("single")});
   ASSERT_EQ(single.status, 0);
@@ -204,7 +219,8 @@ TEST_F(BatchCli, FoldersInNameOrderRecursiveAndKeptSubfolders) {
     EXPECT_EQ(filesBelow(out), c.outputs) << c.options.join(' ').toStdString();
   }
   // Outputs keep the name order of the paths below the folder.
-  const Result listed = run({"--batch", "--recursive", "-o", path("out0"), "--filename-mask=%n%.%ext%", path("in")});
+  const Result listed =
+      run({"--batch", "--recursive", "-o", path("out0"), "--filename-mask=%n%.%ext%", path("in")});
   EXPECT_TRUE(listed.out.contains("OK " + path("in/a/x.jpg") + " -> " + path("out0/a/00001.hdr")));
   EXPECT_TRUE(listed.out.contains("OK " + path("in/b/c/y.jpg") + " -> " + path("out0/b/c/00002.hdr")));
   EXPECT_TRUE(listed.out.contains("OK " + path("in/z.jpg") + " -> " + path("out0/00003.hdr")));
@@ -224,15 +240,22 @@ TEST_F(BatchCli, CommandLineErrorsAndChecksComeFirst) {
   EXPECT_EQ(filesBelow(path("out")), QStringList());
   const Result empty = run({"--batch", "-o", path("out"), path("out")});
   EXPECT_EQ(empty.status, 1);
-  EXPECT_TRUE(empty.out.endsWith("Preparing...\nConversion stopped\nNo input file(s) found. Please, add valid file(s) and try again!\n"))
+  EXPECT_TRUE(empty.out.endsWith(
+      "Preparing...\nConversion stopped\nNo input file(s) found. Please, add valid file(s) and try again!\n"))
       << empty.out.toStdString();
 }
 
-TEST_F(BatchCli, CtrlCStopsCleanlyAndCountsWhatWasDone) {
+// One Ctrl+C lets the files in work finish and starts no other; a second one ends the run at
+// once. Either way only whole outputs stay, never a temporary file.
+class BatchInterrupt : public BatchCli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BatchInterrupt, StopsCleanlyAndCountsWhatWasDone) {
+  const int interrupts = GetParam();
   constexpr int kFiles = 24;
   makePhoto("in/photo_00.jpg", 3);
   for (int i = 1; i < kFiles; ++i)
-    ASSERT_TRUE(QFile::copy(path("in/photo_00.jpg"), path(QStringLiteral("in/photo_%1.jpg").arg(i, 2, 10, QLatin1Char('0')))));
+    ASSERT_TRUE(QFile::copy(path("in/photo_00.jpg"),
+                            path(QStringLiteral("in/photo_%1.jpg").arg(i, 2, 10, QLatin1Char('0')))));
   QProcess process;
   start(process, {"--batch", "--jobs=2", "--gamma=1.2", "-o", path("out"), path("in")});
   ASSERT_TRUE(process.waitForStarted());
@@ -241,21 +264,47 @@ TEST_F(BatchCli, CtrlCStopsCleanlyAndCountsWhatWasDone) {
     process.waitForReadyRead(1000);
     out += process.readAllStandardOutput();
   }
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  for (int i = 0; i < interrupts; ++i) ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished(120000));
   out += process.readAllStandardOutput();
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 1);
+  const QStringList files = filesBelow(path("out"));
+  for (const QString& file : files)
+    EXPECT_TRUE(file.endsWith(".hdr") && !file.startsWith('.')) << file.toStdString();
   const QString text = QString::fromUtf8(out);
   const int converted = static_cast<int>(text.count(QStringLiteral("\nOK ")));
-  EXPECT_GE(converted, 1);
   EXPECT_LT(converted, kFiles);
-  EXPECT_TRUE(text.endsWith(QStringLiteral("Conversion complete\nFiles converted: %1 of %2\n").arg(converted).arg(kFiles)))
+  if (interrupts > 1 && process.exitStatus() == QProcess::CrashExit) {
+    EXPECT_LE(files.size(), converted + 2);  // files in work may have been renamed before the second signal
+    return;
+  }
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_GE(converted, 1);
+  EXPECT_TRUE(text.endsWith(
+      QStringLiteral("Conversion complete\nFiles converted: %1 of %2\n").arg(converted).arg(kFiles)))
       << text.toStdString();
-  // Only whole outputs, no temporary file.
-  const QStringList files = filesBelow(path("out"));
   EXPECT_EQ(files.size(), converted);
-  for (const QString& file : files) EXPECT_TRUE(file.endsWith(".hdr") && !file.startsWith('.')) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchInterrupt, ::testing::Values(1, 2));
+
+TEST_F(BatchCli, TheInputIsNeverAnOutputAndAMergeIsNoBatch) {
+  makePhoto("in/a.jpg", 1);
+  const QByteArray photo = bytesOf(path("in/a.jpg"));
+  const Result result =
+      run({"--batch", "-o", path("in"), "--filename-mask=%filename%.jpg", path("in/a.jpg")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(
+      result.out.contains("FAILED " + path("in/a.jpg") + ": the output would replace the input file\n"))
+      << result.out.toStdString();
+  EXPECT_EQ(bytesOf(path("in/a.jpg")), photo);
+  EXPECT_EQ(filesBelow(path("in")), QStringList{"a.jpg"});
+
+  const Result merge = run({"--batch", "--merge=" + path("in/a.jpg"), "-o", path("out"), path("in/a.jpg")});
+  EXPECT_EQ(merge.status, 1);
+  EXPECT_TRUE(merge.out.endsWith("Error: A merge takes one -i frame and its --merge frames, not --batch\n"))
+      << merge.out.toStdString();
+  EXPECT_EQ(filesBelow(path("out")), QStringList());
 }
 
 TEST_F(BatchCli, RunsWhileAnotherInstanceHoldsTheLock) {

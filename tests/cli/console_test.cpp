@@ -1,6 +1,7 @@
 // End-to-end runs of the built executable: standard output, standard error and exit status.
 #include "app/startup.h"
 #include "platform/instance_lock.h"
+#include "support/print_qstring.h"
 
 #include <FreeImage.h>
 
@@ -13,9 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include <functional>
 
 namespace {
 
@@ -61,11 +60,13 @@ class Console : public ::testing::Test {
 
   // Runs the program with a private runtime folder (its instance lock) and configuration folder.
   Result run(const QStringList& arguments, Input input = Input::Null, const QString& program = kExecutable,
-             const QString& workingFolder = QString()) const {
+             const QString& workingFolder = QString(),
+             const std::function<void(QProcessEnvironment&)>& adjust = {}) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    if (adjust) adjust(environment);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
     if (input == Input::Null) process.setStandardInputFile(QProcess::nullDevice());
@@ -582,6 +583,76 @@ TEST_F(Console, SecondInstanceIsRefusedInTheConsoleOnly) {
 
   lock.release();
   EXPECT_EQ(run({"-v"}).out, "2.2\n");
+}
+
+// A graphical start where no window can open (ssh, a mistyped option) says so and how to
+// convert in the console, and ends with 1 instead of aborting.
+TEST_F(Console, AGraphicalStartWithoutADisplaySaysSo) {
+  const auto noDisplay = [](QProcessEnvironment& e) {
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  };
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"--inptu=" + input_}, QStringList{input_}}) {
+    const Result result = run(arguments, Input::Null, kExecutable, QString(), noDisplay);
+    EXPECT_EQ(result.out, QString()) << arguments.join(' ').toStdString();
+    // The last line (a mistyped option is named on the line before).
+    EXPECT_TRUE(result.err.endsWith(
+        "Error: No display is available for the window (DISPLAY is not set). To convert in the console: "
+        "quillet -i FILE [-o FOLDER]\n"))
+        << result.err.toStdString();
+    EXPECT_EQ(result.status, 1) << arguments.join(' ').toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Linear light from the console: its debug lines after the specified ones (none at the
+// defaults), the header's primaries, an exposure out of range and an unusable profile on
+// standard error.
+TEST_F(Console, LinearLightOptions) {
+  Result result = run({"-d", "-i", input_, "-o", out_, "--linear", "--exposure=-1.5", "--icc=SRGB"});
+  EXPECT_TRUE(result.out.contains(
+      lines({"Keep Subfolders: 1", "Linear: 1", "Exposure: -1.50", "Colour Profile: srgb", "Importing..."})))
+      << result.out.toStdString();
+  EXPECT_EQ(result.err, QString());
+  EXPECT_EQ(result.status, 0);
+  QFile hdr(out_ + "/cheetah_1024x768.hdr");
+  ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(hdr.read(200).contains("\nPRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n"));
+  hdr.close();
+
+  // --no-linear after --linear: the plain file, and at the defaults no HDR debug lines.
+  result = run({"-d", "-i", input_, "-o", out_, "--linear", "--no-linear"});
+  EXPECT_FALSE(result.out.contains("Linear:"));
+  ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(hdr.read(200).contains("PRIMARIES"));
+  hdr.close();
+
+  for (const char* exposure : {"--exposure=20.01", "--exposure=-21", "--exposure=NaN"}) {
+    result = run({"-q", "-i", input_, "-o", out_, "--linear", exposure});
+    EXPECT_EQ(result.err, lines({"Error: Invalid exposure value, EV = -20.00..20.00"})) << exposure;
+    EXPECT_EQ(result.status, 1) << exposure;
+  }
+  EXPECT_EQ(run({"-q", "-i", input_, "-o", out_, "--linear", "--exposure=-20.00"}).status, 0);
+
+  // A profile lcms2 cannot read: one warning naming the file, then the sRGB conversion.
+  QFile sample(kSample);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = sample.readAll();
+  QByteArray block("ICC_PROFILE", 12);
+  block.append(char(1)).append(char(1)).append(QByteArray(200, 'x'));
+  QByteArray marker("\xFF\xE2", 2);
+  marker.append(char((block.size() + 2) >> 8)).append(char((block.size() + 2) & 0xff));
+  writeFile("in/profiled.jpg", jpeg.left(2) + marker + block + jpeg.mid(2));
+  result = run({"-q", "-i", path("in/profiled.jpg"), "-o", out_, "--linear"});
+  EXPECT_EQ(result.err,
+            lines({"Warning: the embedded colour profile cannot be read, so it is treated as sRGB: " +
+                   path("in/profiled.jpg")}));
+  EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "cli/usage.h"
 #include "settings/defaults.h"
 #include "settings/fields.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
+#include "support/print_qstring.h"
 
 #include <QFile>
 #include <QSet>
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <variant>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -53,29 +52,34 @@ struct Scan {
 };
 
 TEST(Keywords, ValuesAndWordsBothWays) {
-  EXPECT_EQ(keywordToValue(12, QStringLiteral("lanczos")), 5);
-  EXPECT_EQ(keywordToValue(12, QStringLiteral("Lanczos")), 5);
-  EXPECT_EQ(keywordToValue(12, QStringLiteral("lanczos3")), 0);
-  EXPECT_EQ(keywordToValue(4, QStringLiteral("zip")), 1);
-  EXPECT_EQ(keywordToValue(4, QStringLiteral("logluv")), 8);
-  EXPECT_EQ(keywordToValue(13, QStringLiteral("SOLID")), 0);  // printout-only lists
-  EXPECT_EQ(keywordToValue(14, QStringLiteral("IMAGE")), 0);
-  EXPECT_EQ(keywordToValue(22, QStringLiteral("AUTO")), 0);
+  EXPECT_EQ(keywordToValue(KeywordList::ResizeAlgorithm, QStringLiteral("lanczos")), 5);
+  EXPECT_EQ(keywordToValue(KeywordList::ResizeAlgorithm, QStringLiteral("Lanczos")), 5);
+  EXPECT_EQ(keywordToValue(KeywordList::ResizeAlgorithm, QStringLiteral("lanczos3")), 0);
+  EXPECT_EQ(keywordToValue(KeywordList::Compression, QStringLiteral("zip")), 1);
+  EXPECT_EQ(keywordToValue(KeywordList::Compression, QStringLiteral("logluv")), 8);
+  EXPECT_EQ(keywordToValue(KeywordList::FrameType, QStringLiteral("SOLID")), 0);  // printout-only lists
+  EXPECT_EQ(keywordToValue(KeywordList::WatermarkType, QStringLiteral("IMAGE")), 0);
+  EXPECT_EQ(keywordToValue(static_cast<KeywordList>(22), QStringLiteral("AUTO")), 0);
 
   struct Case {
-    int list;
+    KeywordList list;
     int32_t value;
     const char* format;
     const char* word;
   };
   for (const Case& c :
-       {Case{12, 3, "", "bicubic"}, Case{19, 0, "", "topleft"}, Case{1, 4, "", "48hs"},
-        Case{16, 2, "", "strikethrought"}, Case{4, 2, "png", "zlib6"}, Case{4, 1, "tiff", "ccittfax3"},
-        Case{4, 1, "exr", "zip"}, Case{4, 1, "bmp", "rle"}, Case{4, 1, "tga", "rle"},
-        Case{4, 0, "png", "none"}, Case{4, 6, "png", ""}, Case{13, 1, "", "solid"}, Case{14, 2, "", "image"},
-        Case{20, 3, "", ""}, Case{12, -1, "", ""}}) {
+       {Case{KeywordList::ResizeAlgorithm, 3, "", "bicubic"},
+        Case{KeywordList::WatermarkPosition, 0, "", "topleft"}, Case{KeywordList::RawLoadAs, 4, "", "48hs"},
+        Case{KeywordList::FontEffect, 2, "", "strikethrought"},
+        Case{KeywordList::Compression, 2, "png", "zlib6"},
+        Case{KeywordList::Compression, 1, "tiff", "ccittfax3"},
+        Case{KeywordList::Compression, 1, "exr", "zip"}, Case{KeywordList::Compression, 1, "bmp", "rle"},
+        Case{KeywordList::Compression, 1, "tga", "rle"}, Case{KeywordList::Compression, 0, "png", "none"},
+        Case{KeywordList::Compression, 6, "png", ""}, Case{KeywordList::FrameType, 1, "", "solid"},
+        Case{KeywordList::WatermarkType, 2, "", "image"}, Case{KeywordList::WatermarkSize, 3, "", ""},
+        Case{KeywordList::ResizeAlgorithm, -1, "", ""}}) {
     EXPECT_EQ(valueToKeyword(c.list, c.value, QString::fromLatin1(c.format)), QString::fromLatin1(c.word))
-        << c.list << " " << c.value << " " << c.format;
+        << static_cast<int>(c.list) << " " << c.value << " " << c.format;
   }
 }
 
@@ -98,7 +102,7 @@ TEST(OptionTable, TargetsExistAndNamesAreDistinct) {
       EXPECT_FALSE(listKeywords(option.keywordList).isEmpty()) << option.names[0];
     }
   }
-  EXPECT_EQ(names.size(), 125);  // with --batch, --jobs and --recursive
+  EXPECT_EQ(names.size(), 134);  // with --batch, --jobs and --recursive
 }
 
 TEST(OptionTable, IntegersReadDecimalHexAndBinary) {

@@ -1,6 +1,7 @@
 // Inputs that are not usable JPEGs fail in the engine with their reason, write nothing, leave no
 // temporary file, and cost little memory: nothing is decoded that the header does not allow.
 #include "convert/pipeline.h"
+#include "support/resident_memory.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -8,20 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 namespace {
 
 using namespace testing_support;
 
 QString image(const char* name) {
   return QStringLiteral(QUILLET_TEST_DATA_DIR "/images/") + QString::fromLatin1(name);
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 TEST(BadImages, FailWithTheirReasonAndWriteNothing) {

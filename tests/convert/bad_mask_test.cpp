@@ -1,11 +1,10 @@
 // Filename masks at their extremes: very long, full of stray percent signs, and masks whose
 // input name brings in further tokens that would multiply the length at every step.
 #include "convert/naming.h"
+#include "support/resident_memory.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -24,12 +23,6 @@ Settings withMask(const QString& mask) {
   Settings settings = testing_support::defaultSettings();
   settings.advanced.filenameMask = mask;
   return settings;
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 TEST(BadMask, PercentSignsThatFormNoTokenStay) {
@@ -75,7 +68,8 @@ TEST(BadMask, TokensBroughtInByTheNameCannotMultiplyWithoutBound) {
 
   // Masks so long that even the first step would pass the bound stay unexpanded.
   const QString longer = QStringLiteral("%filename%").repeated(13000);
-  EXPECT_EQ(expandMask(withMask(longer), job(QStringLiteral("/in/") + name)), QStringLiteral("/out/") + longer);
+  EXPECT_EQ(expandMask(withMask(longer), job(QStringLiteral("/in/") + name)),
+            QStringLiteral("/out/") + longer);
 
   // A watermark text goes through the same expansion.
   EXPECT_LE(expandTokens(mask, job(QStringLiteral("/in/") + name)).size(), kMaxExpandedLength);

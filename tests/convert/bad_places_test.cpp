@@ -1,9 +1,9 @@
 // Outputs in bad places: a full disk, read-only folders and targets, names with spaces and
 // non-ASCII letters, paths longer than the file system allows. A failed save leaves no partial
 // file and an existing target as it was.
-#include "support/immutable.h"
 #include "convert/pipeline.h"
 #include "settings/temp_folder.h"
+#include "support/immutable.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -18,7 +18,6 @@
 namespace {
 
 using namespace testing_support;
-
 
 class BadPlaces : public ::testing::Test {
  protected:

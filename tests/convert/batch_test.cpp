@@ -5,6 +5,7 @@
 #include "convert/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 #include "test_support.h"
 
 #include <QDateTime>
@@ -268,19 +269,22 @@ TEST_F(Batch, StartChecks) {
        someFont,
        StartProblem::InvalidHeight,
        {}},
-      {"font", true, folder(), [](Settings& s) { s.watermark.doWatermark = 1, s.watermark.font = "Nofont"; },
+      {"font", true, folder(),
+       [](Settings& s) {
+         s.watermark.doWatermark = stored(WatermarkType::Text), s.watermark.font = "Nofont";
+       },
        noFont, StartProblem::InvalidWatermarkFont, QStringLiteral("Nofont")},
       {"no image",
        true,
        folder(),
-       [](Settings& s) { s.watermark.doWatermark = 2, s.watermark.image = ""; },
+       [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Image), s.watermark.image = ""; },
        noFont,
        StartProblem::EmptyWatermarkImage,
        {}},
       {"text watermark with a font",
        true,
        folder(),
-       [](Settings& s) { s.watermark.doWatermark = 1; },
+       [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Text); },
        someFont,
        StartProblem::None,
        {}},
@@ -302,7 +306,7 @@ TEST_F(Batch, StartChecks) {
 
   // Watermark image checks need the path in the settings.
   Settings settings = defaultSettings();
-  settings.watermark.doWatermark = 2;
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
   FileQueue queue{{input, {}}};
   for (const QString& image : {emptyImage, folder() + QStringLiteral("missing.png")}) {
     settings.watermark.image = image;
@@ -315,7 +319,7 @@ TEST_F(Batch, StartChecks) {
   EXPECT_EQ(checkConversionStart(settings, queue, folder(), job_, noFont).problem, StartProblem::None);
 
   // The font found is kept for the run.
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   job_.watermarkFont.reset();
   EXPECT_EQ(checkConversionStart(settings, queue, folder(), job_, someFont).problem, StartProblem::None);
   EXPECT_TRUE(job_.watermarkFont);
@@ -337,9 +341,12 @@ TEST_F(Batch, WorkerConvertsAndPrintsDebugLines) {
   // The worker reports its steps; the console prints them as these lines.
   struct StepLines : ConversionEvents {
     QString text;
-    void fileStarting(const QString& path) override { text += QStringLiteral("Processing: ") + path + QLatin1Char('\n'); }
+    void fileStarting(const QString& path) override {
+      text += QStringLiteral("Processing: ") + path + QLatin1Char('\n');
+    }
     void fileFinished(const ConversionJob& job, bool saved) override {
-      text += QStringLiteral("Saving As: ") + job.outputPath + (saved ? QStringLiteral("\nOK\n") : QStringLiteral("\nNot OK\n"));
+      text += QStringLiteral("Saving As: ") + job.outputPath +
+              (saved ? QStringLiteral("\nOK\n") : QStringLiteral("\nNot OK\n"));
     }
   } steps;
   {
@@ -364,11 +371,10 @@ TEST_F(Batch, WorkerConvertsAndPrintsDebugLines) {
     EXPECT_EQ(worker.convertedCount(), 1);
   }
   const QString output = folder() + QStringLiteral("cheetah_1024x768.hdr");
-  EXPECT_EQ(steps.text,
-            QStringLiteral("Processing: ") + missing +
-                QStringLiteral("\nSaving As: /earlier/output.hdr\nNot OK\n") +
-                QStringLiteral("Processing: ") + cheetahPath() + QStringLiteral("\nSaving As: ") + output +
-                QStringLiteral("\nOK\n"));
+  EXPECT_EQ(steps.text, QStringLiteral("Processing: ") + missing +
+                            QStringLiteral("\nSaving As: /earlier/output.hdr\nNot OK\n") +
+                            QStringLiteral("Processing: ") + cheetahPath() + QStringLiteral("\nSaving As: ") +
+                            output + QStringLiteral("\nOK\n"));
   EXPECT_EQ(job_.counter, 2);
   const BitmapPtr hdr = loadHdr(output);
   ASSERT_TRUE(hdr);
@@ -437,7 +443,7 @@ TEST_F(Batch, OriginalFileDateKeepsTheFractionOfASecond) {
 TEST_F(Batch, StopRequestFinishesTheCurrentFile) {
   queue_[file("a.jpg")] = {};
   queue_[file("b.jpg")] = {};
-  settings_.advanced.fileTimestamp = 2;
+  settings_.advanced.fileTimestamp = stored(FileTimestamp::Custom);
   settings_.advanced.customTimestamp = 1500000000;
   job_.counter = 1;
   FakeConversion fake(folder());

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include <array>
-#include <vector>
 #include <thread>
+#include <vector>
 
 using namespace testing_support;
 

@@ -4,6 +4,7 @@
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "jpeg_writer.h"
+#include "settings/choices.h"
 #include "settings/fields.h"
 #include "test_support.h"
 
@@ -49,11 +50,11 @@ class ExtremeSettings : public ::testing::Test {
     settings.adjustment.doImageColorCorrection = 1;
     settings.adjustment.doImageGreyscale = 1;
     settings.adjustment.doImageThreshold = 1;
-    settings.frame.doFrame = 1;
+    settings.frame.doFrame = stored(FrameType::Solid);
     settings.watermark.doWatermark = watermarkType;
     settings.watermark.image = dir_.path() + "/mark.png";
     settings.watermark.text = QStringLiteral("first line%eol%second%eol%%filename% %n%");
-    settings.watermark.textAlignment = 2;
+    settings.watermark.textAlignment = stored(TextAlignment::Right);
     return settings;
   }
 
@@ -61,7 +62,8 @@ class ExtremeSettings : public ::testing::Test {
   void convertChecked(const Settings& settings, const std::string& what) {
     ConversionJob job = hdrJob(input(), dir_.path() + "/out/");
     job.pixelLimit = int64_t{1} << 22;  // keeps a huge resize from reserving gigabytes here
-    if (settings.watermark.doWatermark == 1) job.watermarkFont = loadWatermarkFont(settings);
+    if (watermarkType(settings.watermark) == WatermarkType::Text)
+      job.watermarkFont = loadWatermarkFont(settings);
     const bool ok = convertFile(settings, job);
     EXPECT_EQ(ok, job.lastFailure == ConversionFailure::None) << what;
     const QStringList left = QDir(dir_.path() + "/out").entryList(QDir::Files | QDir::Hidden);

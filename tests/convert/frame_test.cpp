@@ -1,5 +1,6 @@
 #include "convert/layers.h"
 #include "pixels.h"
+#include "settings/choices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ constexpr QRgb kYellow = qRgb(255, 255, 0);
 
 Settings frameSettings(int left, int right, int top, int bottom) {
   Settings settings = defaultSettings();
-  settings.frame.doFrame = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
   settings.frame.solidLeft = left;
   settings.frame.solidRight = right;
   settings.frame.solidTop = top;

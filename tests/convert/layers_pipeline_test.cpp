@@ -1,6 +1,7 @@
 // Frames and watermarks through whole conversions, read back from the Radiance files.
 #include "convert/layers.h"
 #include "convert/pipeline.h"
+#include "settings/choices.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ class LayersPipeline : public ::testing::Test {
 };
 
 TEST_F(LayersPipeline, FrameIsBlendedIntoTheOutput) {
-  settings_.frame.doFrame = 1;
+  settings_.frame.doFrame = stored(FrameType::Solid);
   settings_.frame.solidLeft = settings_.frame.solidRight = 16;
   settings_.frame.solidTop = settings_.frame.solidBottom = 16;
   settings_.frame.solidTopColor = QStringLiteral("FF0000");
@@ -98,7 +99,7 @@ TEST_F(LayersPipeline, FrameIsBlendedIntoTheOutput) {
 TEST_F(LayersPipeline, FrameOnAGreyscaleJpegIsInColour) {
   const QString grey = folder() + QStringLiteral("grey.jpg");
   ASSERT_TRUE(writeGreyscaleJpeg(grey));
-  settings_.frame.doFrame = 1;
+  settings_.frame.doFrame = stored(FrameType::Solid);
   settings_.frame.solidTop = 10;
   settings_.frame.solidTopColor = QStringLiteral("FF0000");
   ConversionJob job = hdrJob(grey, folder());
@@ -113,7 +114,7 @@ TEST_F(LayersPipeline, ImageWatermarkKeepsItsTransparency) {
   const QString logoPath = samplePath("logo_rgba_256.png");
   const QImage logo = QImage(logoPath).convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(logo.isNull());
-  settings_.watermark.doWatermark = 2;
+  settings_.watermark.doWatermark = stored(WatermarkType::Image);
   settings_.watermark.image = logoPath;  // bottom-right, 10 pixels in: top-left at (758, 502)
   ConversionJob job;
   const BitmapPtr hdr = convertedCheetah(job);
@@ -140,14 +141,14 @@ TEST_F(LayersPipeline, ImageWatermarkKeepsItsTransparency) {
 }
 
 TEST_F(LayersPipeline, TextWatermarkDrawnOnTheWorkerThread) {
-  settings_.watermark.doWatermark = 1;
+  settings_.watermark.doWatermark = stored(WatermarkType::Text);
   settings_.watermark.text = QStringLiteral("%filename%");
   settings_.watermark.font = QStringLiteral("Arial");
   settings_.watermark.fontColor = QStringLiteral("FFFFFF");
   settings_.watermark.backColor = QStringLiteral("0000FF");
   settings_.watermark.backOpacity = 255;
   settings_.watermark.textPadding = 5;
-  settings_.watermark.textPosition = 0;
+  settings_.watermark.textPosition = stored(WatermarkPosition::TopLeft);
   settings_.watermark.textXOffset = 20;
   settings_.watermark.textYOffset = 30;
   // The run's font is loaded once, on the thread that owns the application.
@@ -270,9 +271,9 @@ TEST_F(LayersPipeline, LayersWithoutHelperThreadsEndWithAWarningNotAHang) {
 }
 
 TEST_F(LayersPipeline, WatermarkWithoutRoomFailsTheFile) {
-  settings_.watermark.doWatermark = 2;
+  settings_.watermark.doWatermark = stored(WatermarkType::Image);
   settings_.watermark.image = samplePath("logo_rgba_256.png");
-  settings_.watermark.imagePosition = 0;
+  settings_.watermark.imagePosition = stored(WatermarkPosition::TopLeft);
   settings_.watermark.imageXOffset = 1024;  // a cut is needed and leaves nothing
   ConversionJob job = hdrJob(cheetahPath(), folder());
   EXPECT_FALSE(convertOnWorker(job));

@@ -1,4 +1,5 @@
 #include "convert/pipeline.h"
+#include "settings/choices.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ TEST_F(Pipeline, RotationThenPercentResizeNamesTheResultSize) {
   settings_.transform.imageRotation = 90;
   settings_.transform.doImageResize = 1;
   settings_.transform.imageWidth = settings_.transform.imageHeight = 50;
-  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = 1;
+  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = stored(SizeUnit::Percent);
   settings_.advanced.filenameMask = QStringLiteral("%width%x%height%_%bpp%.%ext%");
   ConversionJob job = hdrJob(cheetahPath(), folder());
   ASSERT_TRUE(convertFile(settings_, job));

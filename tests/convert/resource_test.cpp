@@ -1,8 +1,8 @@
 // Memory over a long session: converting the same file again and again through the engine in
 // one process must not grow the resident memory from file to file.
 #include "convert/file_queue.h"
-#include "convert/worker.h"
 #include "convert/pipeline.h"
+#include "convert/worker.h"
 #include "support/resident_memory.h"
 #include "test_support.h"
 

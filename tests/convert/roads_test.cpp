@@ -2,13 +2,14 @@
 // give the file and the job fields that decoding the whole image and running the chain give,
 // and both must give the bytes of FreeImage's float image saved by FreeImage.
 #include "convert/file_queue.h"
-#include "convert/worker.h"
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "convert/stream_road.h"
 #include "convert/transforms.h"
+#include "convert/worker.h"
 #include "jpeg_writer.h"
 #include "platform/files.h"
+#include "settings/choices.h"
 #include "settings/temp_folder.h"
 #include "test_support.h"
 
@@ -204,11 +205,11 @@ TEST_F(Roads, AnyActingStepOrOtherOutputTakesTheGeneralRoad) {
       {"colour correction", [](Settings& s) { s.adjustment.doImageColorCorrection = 1; }, {}, {}},
       {"greyscale", [](Settings& s) { s.adjustment.doImageGreyscale = 1; }, {}, {}},
       {"threshold", [](Settings& s) { s.adjustment.doImageThreshold = 1; }, {}, {}},
-      {"frame", [](Settings& s) { s.frame.doFrame = 1; }, {}, {}},
-      {"text watermark", [](Settings& s) { s.watermark.doWatermark = 1; }, {}, {}},
+      {"frame", [](Settings& s) { s.frame.doFrame = stored(FrameType::Solid); }, {}, {}},
+      {"text watermark", [](Settings& s) { s.watermark.doWatermark = stored(WatermarkType::Text); }, {}, {}},
       {"image watermark",
        [&](Settings& s) {
-         s.watermark.doWatermark = 2;
+         s.watermark.doWatermark = stored(WatermarkType::Image);
          s.watermark.image = logo;
        },
        {},
@@ -263,7 +264,7 @@ TEST_F(Roads, StepsThatChangeNothingGiveTheStreamedFile) {
   settings_.transform.imageRotation = 0;
   settings_.transform.doImageResize = 1;
   settings_.transform.imageWidth = settings_.transform.imageHeight = 100;
-  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = 1;
+  settings_.transform.imageWidthUnit = settings_.transform.imageHeightUnit = stored(SizeUnit::Percent);
   settings_.frame.doFrame = 2;  // a frame type that draws nothing
   const Outcome chained = convert(ConversionRoad::Automatic, cheetahPath(), settings_);
   EXPECT_FALSE(chained.job.lastStreamed);
@@ -284,7 +285,7 @@ TEST_F(Roads, ChainResultsAreWrittenAsTheirFloatImageWouldBe) {
        [](Settings& s) {
          s.transform.doImageResize = 1;
          s.transform.imageWidth = s.transform.imageHeight = 50;
-         s.transform.imageWidthUnit = s.transform.imageHeightUnit = 1;
+         s.transform.imageWidthUnit = s.transform.imageHeightUnit = stored(SizeUnit::Percent);
        },
        24},
       {"flips and colour correction",
@@ -297,7 +298,7 @@ TEST_F(Roads, ChainResultsAreWrittenAsTheirFloatImageWouldBe) {
        24},
       {"frame",
        [](Settings& s) {
-         s.frame.doFrame = 1;
+         s.frame.doFrame = stored(FrameType::Solid);
          s.frame.solidLeft = s.frame.solidTop = 20;
          s.frame.solidLeftColor = QStringLiteral("3366FF");
        },
@@ -519,7 +520,7 @@ TEST_F(Roads, TheFileDateLandsOnTheRenamedFile) {
   ASSERT_TRUE(platform::setModificationTime(input, original));
   FileQueue queue;
   queue[input] = {};
-  settings_.advanced.fileTimestamp = 1;
+  settings_.advanced.fileTimestamp = stored(FileTimestamp::Original);
   for (const ConversionRoad road : kRoads) {
     ConversionJob job = hdrJob(input, out());
     ConversionWorker worker(settings_, job, queue, [road](const Settings& settings, ConversionJob& j) {

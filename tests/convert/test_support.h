@@ -4,15 +4,13 @@
 #include "convert/bitmap.h"
 #include "convert/conversion_job.h"
 #include "settings/settings.h"
+#include "support/print_qstring.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace testing_support {
 

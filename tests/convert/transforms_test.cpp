@@ -1,4 +1,5 @@
 #include "convert/transforms.h"
+#include "settings/choices.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(Resize, SwitchedOffOrSameSizeKeepsTheBitmapAndTooLargeFails) {
   EXPECT_EQ(bitmap.get(), original);
 
   // 100000 percent of 64 by 48 is far beyond the pixel limit: no bitmap, nothing allocated.
-  settings.transform.imageWidthUnit = settings.transform.imageHeightUnit = 1;
+  settings.transform.imageWidthUnit = settings.transform.imageHeightUnit = stored(SizeUnit::Percent);
   settings.transform.imageWidth = settings.transform.imageHeight = 100000;
   EXPECT_FALSE(resize(std::move(bitmap), 64, 48, settings));
 }

@@ -4,6 +4,7 @@
 #include "convert/layers.h"
 #include "convert/watermark_parts.h"
 #include "pixels.h"
+#include "settings/choices.h"
 
 #include <QTemporaryDir>
 
@@ -23,9 +24,9 @@ QSize sizeOf(FIBITMAP* bitmap) {
 
 Settings imageWatermarkSettings(const QString& path) {
   Settings settings = defaultSettings();
-  settings.watermark.doWatermark = 2;
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
   settings.watermark.image = path;
-  settings.watermark.imagePosition = 0;
+  settings.watermark.imagePosition = stored(WatermarkPosition::TopLeft);
   settings.watermark.imageXOffset = 0;
   settings.watermark.imageYOffset = 0;
   return settings;
@@ -75,9 +76,9 @@ TEST(WatermarkPlacement, NinePositionsAndOffsets) {
 
 TEST(WatermarkPlacement, FrameBoundaryOnlyWithAFrame) {
   Settings settings = defaultSettings();
-  settings.watermark.doWatermark = 1;
-  settings.watermark.textBoundary = 1;
-  settings.watermark.textPosition = 0;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
+  settings.watermark.textBoundary = stored(WatermarkBoundary::Frame);
+  settings.watermark.textPosition = stored(WatermarkPosition::TopLeft);
   settings.watermark.textXOffset = 0;
   settings.watermark.textYOffset = 0;
   settings.frame.solidLeft = settings.frame.solidRight = settings.frame.solidTop =
@@ -85,14 +86,14 @@ TEST(WatermarkPlacement, FrameBoundaryOnlyWithAFrame) {
 
   WatermarkArea area = watermarkArea(640, 480, settings);
   EXPECT_EQ(placeWatermark(area, 100, 20), QPoint(0, 0)) << "no frame drawn: the whole image";
-  settings.frame.doFrame = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
   area = watermarkArea(640, 480, settings);
   EXPECT_EQ(area.width, 600);
   EXPECT_EQ(area.height, 440);
   EXPECT_EQ(placeWatermark(area, 100, 20), QPoint(20, 20));
   // The image kind has its own boundary and anchor.
-  settings.watermark.doWatermark = 2;
-  settings.watermark.imageBoundary = 0;
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
+  settings.watermark.imageBoundary = stored(WatermarkBoundary::Image);
   area = watermarkArea(640, 480, settings);
   EXPECT_EQ(placeWatermark(area, 100, 20), QPoint(530, 450));
 }
@@ -200,7 +201,7 @@ TEST(WatermarkImage, GreyscaleTurnsRedIntoGrey76) {
   const QString path = writeSolidImage(dir, QStringLiteral("red.png"), FIF_PNG, 10, 10, qRgb(255, 0, 0));
   Settings settings = imageWatermarkSettings(path);
   settings.watermark.imageGreyscale = 1;
-  settings.watermark.imagePosition = 4;
+  settings.watermark.imagePosition = stored(WatermarkPosition::MiddleCenter);
   BitmapPtr result = watermark(solidBitmap(50, 50, qRgb(0, 0, 0)), 50, 50, settings, ConversionJob{});
   ASSERT_TRUE(result);
   EXPECT_PIXEL_NEAR(pixelAt(result.get(), 25, 25), qRgb(76, 76, 76), 1);
@@ -229,7 +230,7 @@ TEST(WatermarkStep, LeavesTheImageAloneWithoutAWatermark) {
     Settings settings = imageWatermarkSettings(c.image);
     settings.watermark.doWatermark = static_cast<int8_t>(c.type);
     settings.watermark.imageXOffset = c.xOffset;
-    settings.watermark.textPosition = 0;
+    settings.watermark.textPosition = stored(WatermarkPosition::TopLeft);
     BitmapPtr input = solidBitmap(40, 30, qRgb(0, 128, 0));
     input.reset(FreeImage_ConvertTo32Bits(input.get()));
     BitmapPtr result = watermark(std::move(input), 40, 30, settings, ConversionJob{});
@@ -248,8 +249,8 @@ TEST(WatermarkStep, NoRoomFailsTheFile) {
   EXPECT_FALSE(watermark(solidBitmap(50, 50, qRgb(0, 0, 0)), 50, 50, settings, ConversionJob{}));
   // Inside a frame the room is smaller still.
   settings.watermark.imageXOffset = 0;
-  settings.watermark.imageBoundary = 1;
-  settings.frame.doFrame = 1;
+  settings.watermark.imageBoundary = stored(WatermarkBoundary::Frame);
+  settings.frame.doFrame = stored(FrameType::Solid);
   settings.frame.solidLeft = 30;
   settings.frame.solidRight = 20;
   EXPECT_FALSE(watermark(solidBitmap(50, 50, qRgb(0, 0, 0)), 50, 50, settings, ConversionJob{}));
@@ -259,8 +260,8 @@ TEST(WatermarkStep, FrameBoundaryMovesTheImage) {
   QTemporaryDir dir;
   const QString path = writeSolidImage(dir, QStringLiteral("red.png"), FIF_PNG, 10, 10, qRgb(255, 0, 0));
   Settings settings = imageWatermarkSettings(path);
-  settings.watermark.imageBoundary = 1;
-  settings.frame.doFrame = 1;
+  settings.watermark.imageBoundary = stored(WatermarkBoundary::Frame);
+  settings.frame.doFrame = stored(FrameType::Solid);
   settings.frame.solidLeft = settings.frame.solidTop = settings.frame.solidRight =
       settings.frame.solidBottom = 20;
   BitmapPtr result = watermark(solidBitmap(100, 80, qRgb(0, 0, 0)), 100, 80, settings, ConversionJob{});

@@ -4,6 +4,7 @@
 #include "convert/watermark_parts.h"
 #include "pixels.h"
 #include "platform/fonts.h"
+#include "settings/choices.h"
 
 #include <QFontInfo>
 
@@ -15,7 +16,7 @@ constexpr QRgb kBack = qRgba(0, 0, 0, 255);
 
 Settings textSettings(const QString& text) {
   Settings settings = defaultSettings();
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   settings.watermark.text = text;
   settings.watermark.font = QStringLiteral("DejaVu Sans");
   settings.watermark.fontSize = 14;
@@ -127,7 +128,7 @@ TEST(WatermarkText, TokensOnlyWithTwoPercentSigns) {
 
   // The step prints the expanded text: the same pixels as the literal text.
   Settings tokens = textSettings(QStringLiteral("%filename% %yyyy%"));
-  tokens.watermark.textPosition = 0;
+  tokens.watermark.textPosition = stored(WatermarkPosition::TopLeft);
   Settings literal = tokens;
   literal.watermark.text = QStringLiteral("photo 2024");
   job.watermarkFont = fontOf(tokens);
@@ -197,7 +198,7 @@ TEST(WatermarkText, OneLineIsTheSameForEveryAlignment) {
   for (int antialiasing : {0, 1}) {
     Settings settings = textSettings(QStringLiteral("Converted with care"));
     settings.watermark.textAntialiasing = static_cast<int8_t>(antialiasing);
-    settings.watermark.textAlignment = 0;
+    settings.watermark.textAlignment = stored(TextAlignment::Left);
     const QImage left = layerOf(settings);
     ASSERT_FALSE(left.isNull());
     const int ink = inkLeft(left, 0, left.height());
@@ -278,7 +279,7 @@ TEST(WatermarkText, UnderlineAndStrikeOutAreDrawn) {
 TEST(WatermarkText, RotatedAndPlacedOnTheImage) {
   Settings settings = textSettings(QStringLiteral("Turned"));
   settings.watermark.textRotation = 90;
-  settings.watermark.textPosition = 0;
+  settings.watermark.textPosition = stored(WatermarkPosition::TopLeft);
   settings.watermark.textXOffset = 5;
   settings.watermark.textYOffset = 5;
   const QImage layer = layerOf(settings);

@@ -2,8 +2,8 @@
 // whole run, a stop request and a break question (hold, then No or Yes). Run under
 // ThreadSanitizer by scripts/tsan; in other builds they check the progress protocol.
 #include "convert/file_queue.h"
-#include "convert/worker.h"
 #include "convert/pipeline.h"
+#include "convert/worker.h"
 #include "test_support.h"
 
 #include <QFile>

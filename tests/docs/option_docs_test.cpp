@@ -4,12 +4,11 @@
 #include "cli/options.h"
 #include "convert/naming.h"
 #include "settings/format_lists.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -54,7 +53,7 @@ TEST(OptionDocs, EveryOptionIsInExactlyOneSectionInTableOrder) {
   std::set<const OptionSpec*> distinct(documented.begin(), documented.end());
   EXPECT_EQ(distinct.size(), documented.size());
   EXPECT_EQ(all.front().title, QStringLiteral("Switches of the first parameter"));
-  EXPECT_EQ(all.back().title, QStringLiteral("Advanced options"));
+  EXPECT_EQ(all.back().title, QStringLiteral("HDR options"));
 }
 
 TEST(OptionDocs, ManPageShowsEveryFormAndEveryKeyword) {

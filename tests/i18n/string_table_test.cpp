@@ -23,7 +23,7 @@ TEST(StringTable, BuiltinGroupsInOrderWithTheirEntryCounts) {
   const StringTable table = builtinTable();
   const QStringList names = {q("MENU"),  q("GENERAL"),          q("MSG"),      q("DIALOG"), q("PREFERENCES"),
                              q("ABOUT"), q("CUSTOM-CONVERTER"), q("UNINSTALL")};
-  const int counts[] = {27, 10, 41, 16, 214, 4, 4, 3};
+  const int counts[] = {27, 10, 41, 16, 230, 4, 4, 3};
   ASSERT_EQ(table.groups().size(), names.size());
   int next = 1;
   for (qsizetype g = 0; g < names.size(); ++g) {
@@ -33,7 +33,7 @@ TEST(StringTable, BuiltinGroupsInOrderWithTheirEntryCounts) {
     EXPECT_EQ(group.last - group.first + 1, counts[g]) << group.name.toStdString();
     next = group.last + 1;
   }
-  EXPECT_EQ(next - 1, 319);
+  EXPECT_EQ(next - 1, 335);
 }
 
 // Each run is sorted, and each first-character slot points at the first key of its character.
@@ -81,7 +81,7 @@ TEST(StringTable, EveryBuiltinEntryIsFound) {
     EXPECT_EQ(table.text(group, first), second) << group.toStdString() << "/" << first.toStdString();
     EXPECT_EQ(table.text(group.toLower(), first.toLower()), second) << first.toStdString();
   }
-  EXPECT_EQ(entries, 319);
+  EXPECT_EQ(entries, 335);
 }
 
 TEST(StringTable, QuotedTexts) {
@@ -224,7 +224,7 @@ TEST_F(LanguageFile, SectionInAnyCaseOverridesItsGroup) {
   EXPECT_EQ(table.text(q("Dialog"), q("OK")), q("OK"));
   EXPECT_EQ(table.text(q("Custom-Converter"), q("Title")), q("Konverter finden"));
   EXPECT_EQ(table.groups().size(), 8);
-  EXPECT_EQ(table.groups().last().last, 319);
+  EXPECT_EQ(table.groups().last().last, 335);
 }
 
 TEST_F(LanguageFile, LineUnderAnotherSectionChangesNothing) {

@@ -1,10 +1,12 @@
 #include "net/update_check.h"
 
 #include "i18n/product.h"
+#include "support/update_url_override.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -18,13 +20,6 @@ using nettest::Session;
 using nettest::TestServer;
 
 constexpr char kHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-
-// Keeps QUILLET_UPDATE_URL as the test sets it and removes it afterwards.
-class UpdateUrlOverride {
- public:
-  explicit UpdateUrlOverride(const QString& url) { qputenv("QUILLET_UPDATE_URL", url.toUtf8()); }
-  ~UpdateUrlOverride() { qunsetenv("QUILLET_UPDATE_URL"); }
-};
 
 std::string withHeader(const std::string& body) { return kHeader + body; }
 
@@ -156,9 +151,18 @@ TEST(UpdateCheck, UnresolvableNameIsAConnectionProblem) {
             UpdateOutcome::ConnectionProblem);
 }
 
-TEST(UpdateCheck, SilentServerEndsEmptyAtTheDefaultLimit) {
+TEST(UpdateCheck, TheDefaultLimitIsTenSeconds) { EXPECT_EQ(net::kFetchTimeLimit, 10s); }
+
+TEST(UpdateCheck, SilentServerEndsEmptyAtTheLimit) {
+  // A server that accepts and never answers: the exchange ends at the limit, neither much
+  // before nor much after it.
   TestServer server(nettest::silentUntilClientCloses());
-  EXPECT_EQ(net::fetchVersionText(server.url(), QString()), QString());
+  const auto limit = 500ms;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(net::fetchVersionText(server.url(), QString(), limit), QString());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, limit - 10ms);  // the wait counts whole milliseconds
+  EXPECT_LT(took, limit + 5s);    // well below the default limit, even on a busy machine
   EXPECT_TRUE(server.accepted());
   EXPECT_TRUE(server.clientClosedFirst());
 }

@@ -5,7 +5,11 @@
 #include "support/field_text.h"
 #include "temp_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +316,36 @@ TEST(ConfigFileBytes, EveryFormatListedWritesEveryPerFormatFieldOnce) {
 
 namespace {
 
+// A config.ini that is a FIFO or a folder, or a link to one, is not replaced; a link to a
+// regular file is written through and stays a link.
+TEST_F(ConfigFile, OnlyRegularFilesAreReplacedAlsoThroughLinks) {
+  applyDefaults(settings, false, kEnv);
+  const QByteArray fifo = QFile::encodeName(folder.path(QStringLiteral("fifo")));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(folder.path(QStringLiteral("folder"))));
+  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("fifo")), folder.path(QStringLiteral("to-fifo.ini"))));
+  ASSERT_TRUE(
+      QFile::link(folder.path(QStringLiteral("folder")), folder.path(QStringLiteral("to-folder.ini"))));
+  for (const char* name : {"fifo", "to-fifo.ini", "to-folder.ini"}) {
+    settings.configPath = folder.path(QString::fromLatin1(name));
+    EXPECT_FALSE(saveConfig(settings)) << name;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(QFileInfo(folder.path(QStringLiteral("to-fifo.ini"))).symLinkTarget(),
+            folder.path(QStringLiteral("fifo")));
+  EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"),
+                                           QStringLiteral("to-fifo.ini"), QStringLiteral("to-folder.ini")}));
+
+  folder.write(QStringLiteral("real.ini"), "old");
+  ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("real.ini")), folder.path(QStringLiteral("link.ini"))));
+  settings.configPath = folder.path(QStringLiteral("link.ini"));
+  EXPECT_TRUE(saveConfig(settings));
+  EXPECT_TRUE(QFileInfo(settings.configPath).isSymLink());
+  EXPECT_TRUE(folder.read(QStringLiteral("real.ini")).startsWith("\xEF\xBB\xBF"));
+}
+
 TEST_F(ConfigFile, HdrGroupIsWrittenOnlyWhenAValueDiffersAndFollowsPrivacy) {
   applyDefaults(settings, false, kEnv);
   ASSERT_TRUE(saveConfig(settings));
@@ -331,8 +365,8 @@ TEST_F(ConfigFile, HdrGroupIsWrittenOnlyWhenAValueDiffersAndFollowsPrivacy) {
   ASSERT_TRUE(withHdr.startsWith(plain));
   EXPECT_EQ(withHdr.mid(plain.size()).toStdString(),
             std::string("[HDR]\r\nSeveral Input Files = 1\r\nLinear = 1\r\nExposure = -1.500000\r\n"
-                       "Colour Profile = 1\r\nMerge Response = 2\r\nMerge Align = 0\r\n"
-                       "Merge Deghost = 0\r\n; \r\n"));
+                        "Colour Profile = 1\r\nMerge Response = 2\r\nMerge Align = 0\r\n"
+                        "Merge Deghost = 0\r\n; \r\n"));
 
   const Settings loaded = load(withHdr);
   EXPECT_EQ(loaded.hdr.linear, 1);
@@ -351,11 +385,8 @@ TEST_F(ConfigFile, HdrValuesOutOfRangeReadAsDefaultsOrClamped) {
     int8_t linear;
     int8_t mergeAlign;
   } cases[] = {
-      {"Exposure = 99", 20.0f, 0, 1},
-      {"Exposure = -300.5", -20.0f, 0, 1},
-      {"Exposure = NaN", 0.0f, 0, 1},
-      {"Linear = 7", 0.0f, 0, 1},
-      {"Merge Align = -1", 0.0f, 0, 1},
+      {"Exposure = 99", 20.0f, 0, 1}, {"Exposure = -300.5", -20.0f, 0, 1}, {"Exposure = NaN", 0.0f, 0, 1},
+      {"Linear = 7", 0.0f, 0, 1},     {"Merge Align = -1", 0.0f, 0, 1},
   };
   for (const auto& c : cases) {
     const Settings loaded = load("[HDR]\r\n" + c.line + "\r\n");

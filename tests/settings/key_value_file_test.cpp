@@ -1,4 +1,5 @@
 #include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include "temp_folder.h"
 
@@ -177,15 +178,35 @@ TEST(ParseDecimalFloat, CSyntaxAndTheSpecialWords) {
     const char* text;
     float expected;
   } cases[] = {
-      {"1.0", 1.0f},       {"  2.5", 2.5f},     {"-0.25", -0.25f},      {"+3", 3.0f},
-      {".5", 0.5f},        {"1e2", 100.0f},     {"-2.25e1xyz", -22.5f}, {"1,5", 1.0f},
-      {"", 0.0f},          {"abc", 0.0f},       {"+Infinity", inf},     {"-Infinity", -inf},
-      {"+INFINITY", inf},  {"-infinity", -inf}, {"+Infinityx", inf},    {"1e999", inf},
-      {"0.010000", 0.01f}, {"9.990000", 9.99f},
+      {"1.0", 1.0f},
+      {"  2.5", 2.5f},
+      {"-0.25", -0.25f},
+      {"+3", 3.0f},
+      {".5", 0.5f},
+      {"1e2", 100.0f},
+      {"-2.25e1xyz", -22.5f},
+      {"1,5", 1.0f},
+      {"", 0.0f},
+      {"abc", 0.0f},
+      {"+Infinity", inf},
+      {"-Infinity", -inf},
+      {"+INFINITY", inf},
+      {"-infinity", -inf},
+      {"+Infinityx", inf},
+      {"1e999", inf},
+      {"0.010000", 0.01f},
+      {"9.990000", 9.99f},
       // Only the decimal form: no hexadecimal floats, no bare "inf".
-      {"0x2", 0.0f},       {"0x1p3", 0.0f},     {"-0X10", -0.0f},       {"inf", 0.0f},
-      {"infinity", 0.0f},  {"1e", 1.0f},        {"1e+", 1.0f},          {"5.", 5.0f},
-      {".", 0.0f},         {"-.5e-1", -0.05f},
+      {"0x2", 0.0f},
+      {"0x1p3", 0.0f},
+      {"-0X10", -0.0f},
+      {"inf", 0.0f},
+      {"infinity", 0.0f},
+      {"1e", 1.0f},
+      {"1e+", 1.0f},
+      {"5.", 5.0f},
+      {".", 0.0f},
+      {"-.5e-1", -0.05f},
   };
   for (const auto& c : cases)
     EXPECT_EQ(parseDecimalFloat(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';

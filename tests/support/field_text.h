@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/fields.h"
-#include "settings/key_value_file.h"
+#include "settings/numbers.h"
 
 #include <QString>
 

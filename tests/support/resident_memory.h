@@ -1,6 +1,7 @@
 // Test helper: the resident memory of this process, for checks that memory stays flat.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,4 +22,11 @@ inline long residentKb() {
   const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
   std::fclose(statm);
   return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Peak resident memory of this process so far, in kilobytes.
+inline long peakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }

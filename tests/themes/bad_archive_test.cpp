@@ -1,5 +1,6 @@
 // Hostile theme archives: odd entry names, sizes that lie, entries that expand enormously, empty
 // entries. Loading stays in memory and within its limits, and never writes a file.
+#include "support/resident_memory.h"
 #include "test_archives.h"
 #include "themes/theme_config.h"
 #include "themes/themes.h"
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cstring>
 
@@ -46,12 +45,6 @@ bool declareSize(const QString& path, const QByteArray& name, uint32_t size) {
     patched = true;
   }
   return patched && file.seek(0) && file.write(bytes) == bytes.size();
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 class BadArchive : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "convert/pipeline.h"
+#include "settings/choices.h"
 #include "ui/input_output.h"
 
 #include <FreeImage.h>
@@ -149,21 +150,21 @@ TEST_F(ConversionTest, StartChecksShowTheirMessageAndStatus) {
       {"watermark font",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 1;
+         settings.watermark.doWatermark = stored(WatermarkType::Text);
          context->loadFont = [](const Settings&) { return std::optional<QFont>(); };
        },
        "Unable to load selected font for a watermark: Arial", preparing},
       {"watermark image empty",
        [this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image.clear();
        },
        "Selected watermark image is invalid/empty!", preparing},
       {"watermark image unreadable",
        [&, this](MainWindow& w) {
          addInputFileToWindow(w, samplePhoto());
-         settings.watermark.doWatermark = 2;
+         settings.watermark.doWatermark = stored(WatermarkType::Image);
          settings.watermark.image = emptyFile;
        },
        "Unable to load selected file as a watermark image: " + emptyFile, preparing},
@@ -386,7 +387,7 @@ TEST_F(ConversionTest, TheRunsWatermarkFontLivesForTheRunOnly) {
     fontDuringRun = j.watermarkFont.has_value();
     return true;
   };
-  settings.watermark.doWatermark = 1;
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   MainWindow& w = prepared();
   const ProgressEnd end = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
   EXPECT_EQ(end.label, QStringLiteral("Files converted: 1 of 1"));
@@ -425,7 +426,8 @@ TEST_F(ConversionTest, ConvertEachRunsSeveralFilesAsOneBatch) {
   const QStringList photos = copiesOfTheSample(in, 3);
   const QString broken = writeFile(QStringLiteral("in/photo_1b.jpg"), QByteArray("no JPEG"));
   w.dropFiles({photos[0], photos[1], broken, photos[2]});
-  EXPECT_EQ(w.inputEdit()->text(), QStringLiteral("\"%1\" \"%2\" \"%3\" \"%4\"").arg(photos[0], photos[1], broken, photos[2]));
+  EXPECT_EQ(w.inputEdit()->text(),
+            QStringLiteral("\"%1\" \"%2\" \"%3\" \"%4\"").arg(photos[0], photos[1], broken, photos[2]));
   outFolder = folder(QStringLiteral("out"));
   dialogs.folderToChoose = outFolder;
   outputFolderDialog(w);
@@ -482,7 +484,8 @@ TEST_F(ConversionTest, ConvertEachBreakStopsAfterTheFilesInWork) {
   EXPECT_TRUE(end.title.startsWith(QStringLiteral("Conversion stopped"))) << end.title.toStdString();
   const QStringList outputs = outputsIn(outFolder);
   EXPECT_LT(outputs.size(), kFiles);
-  for (const QString& name : outputs) EXPECT_TRUE(name.endsWith(QStringLiteral(".hdr"))) << name.toStdString();
+  for (const QString& name : outputs)
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".hdr"))) << name.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // from a script.
 #pragma once
 
+#include "support/print_qstring.h"
 #include "ui/dialog_service.h"
 #include "ui/shell.h"
 
@@ -11,9 +12,6 @@
 
 #include <functional>
 #include <ostream>
-
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 struct RecordedMessage {
   MessageIcon icon;

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "convert/format_tables.h"
+#include "support/combo_items.h"
 #include "ui/input_output.h"
 
 #include <QComboBox>
@@ -12,12 +13,6 @@
 namespace {
 
 using InputOutputTest = WindowTest;
-
-QStringList itemTexts(const QComboBox& list) {
-  QStringList texts;
-  for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
-  return texts;
-}
 
 TEST_F(InputOutputTest, FilterListOfTheAddInputFileDialog) {
   open();

@@ -3,6 +3,7 @@
 #include "layout_check.h"
 #include "window_fixture.h"
 
+#include "settings/choices.h"
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "ui/input_output.h"
@@ -101,14 +102,15 @@ TEST_F(LayoutTest, ProgressDialogAtTheEndOfARun) {
 TEST_F(LayoutTest, PreferencesEveryPageAndPanel) {
   settings.transform.doImageRotation = 1;
   settings.transform.doImageResize = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   themeRegistry.names = {{QStringLiteral("handdrawn"), QStringLiteral("Hand-drawn")}};
   MainWindow& main = open();
   QPointer<PreferencesWindow> preferences = openPreferences(PreferencesContext{*context, {}, {}}, &main);
   ASSERT_FALSE(preferences.isNull());
-  const char* names[] = {"general",    "interface", "input",     "output",  "transform",
-                         "adjustment", "frame",     "watermark", "advanced"};
+  const char* names[] = {"general",    "interface", "input",     "output",   "transform",
+                         "adjustment", "frame",     "watermark", "advanced", "hdr"};
+  static_assert(std::size(names) == kPageCount);
   for (int page = 0; page < kPageCount; ++page) {
     preferences->pageTree()->setCurrentItem(preferences->pageTree()->topLevelItem(page));
     QApplication::processEvents();

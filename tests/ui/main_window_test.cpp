@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "settings/format_lists.h"
+#include "support/combo_items.h"
 #include "ui/input_output.h"
 
 #include <QComboBox>
@@ -17,12 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-QStringList itemTexts(const QComboBox& list) {
-  QStringList texts;
-  for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
-  return texts;
-}
 
 QStringList actionTexts(const QList<QAction*>& actions, bool tooltips = false) {
   QStringList texts;

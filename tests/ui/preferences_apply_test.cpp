@@ -2,6 +2,7 @@
 // resets after its question, Cancel, Escape and the close box discard; the change flag tells
 // the main window what to rebuild.
 #include "preferences_fixture.h"
+#include "settings/choices.h"
 #include "settings/config_file.h"
 #include "ui/range_spin_box.h"
 
@@ -94,7 +95,7 @@ TEST_F(PreferencesApply, OkWithoutChangesKeepsEveryField) {
   s.transform = {1, 1, 270, "FF8000", 1, 50, 1, 480, 0, 0, 1, 5, 1, 1};
   s.adjustment = {1, -7, 33, 0.45f, 1, 1, 1, 128};
   s.frame = {1, 1, 2, 3, 4, "C0C0C0", "800000", "008080", "000080", 200};
-  s.watermark.doWatermark = 1;
+  s.watermark.doWatermark = stored(WatermarkType::Text);
   s.watermark.text = "%filename% (c)";
   s.watermark.font = "Verdana";
   s.watermark.fontSize = 31;
@@ -103,13 +104,13 @@ TEST_F(PreferencesApply, OkWithoutChangesKeepsEveryField) {
   s.watermark.fontStyle = 3;
   s.watermark.fontEffect = 2;
   s.watermark.textAntialiasing = 1;
-  s.watermark.textAlignment = 2;
+  s.watermark.textAlignment = stored(TextAlignment::Right);
   s.watermark.textPadding = 6;
   s.watermark.textOpacity = 77;
   s.watermark.backColor = "0000FF";
   s.watermark.backOpacity = 99;
-  s.watermark.textBoundary = 1;
-  s.watermark.textPosition = 4;
+  s.watermark.textBoundary = stored(WatermarkBoundary::Frame);
+  s.watermark.textPosition = stored(WatermarkPosition::MiddleCenter);
   s.watermark.textXOffset = 12;
   s.watermark.textYOffset = 13;
   s.watermark.textRotation = 45;
@@ -117,8 +118,8 @@ TEST_F(PreferencesApply, OkWithoutChangesKeepsEveryField) {
   s.watermark.image = "/pictures/logo.png";
   s.watermark.imageGreyscale = 1;
   s.watermark.imageOpacity = 11;
-  s.watermark.imageBoundary = 1;
-  s.watermark.imagePosition = 2;
+  s.watermark.imageBoundary = stored(WatermarkBoundary::Frame);
+  s.watermark.imagePosition = stored(WatermarkPosition::TopRight);
   s.watermark.imageXOffset = 21;
   s.watermark.imageYOffset = 22;
   s.watermark.imageRotation = 300;

@@ -2,8 +2,8 @@
 // temporary config.ini, and field-by-field comparison of Settings.
 #pragma once
 
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "fakes.h"
 #include "i18n/string_table.h"
 #include "settings/defaults.h"

@@ -1,8 +1,9 @@
 // Writes a PNG of every Preferences page (and of each watermark panel) into the folder given,
 // for checking the layout by eye: xvfb-run -a preferences_screenshots <folder>
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "i18n/string_table.h"
+#include "settings/choices.h"
 #include "settings/defaults.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
   Settings settings;
   applyDefaults(settings, false, DefaultsEnvironment{1920, 1080, 1700000000});
   settings.transform.doImageRotation = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 1;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Text);
   ConversionJob job;
   FileQueue queue;
   themes::ImageSets images;
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
   DesktopShell shell;
   GuiContext gui(settings, job, queue, strings, images, registry, dialogs, shell);
   PreferencesWindow* window = openPreferences(PreferencesContext{gui, {}, {}}, nullptr);
-  const char* names[] = {"general",    "interface", "input",     "output",  "transform",
-                         "adjustment", "frame",     "watermark", "advanced"};
+  const char* names[] = {"general",    "interface", "input",     "output",   "transform",
+                         "adjustment", "frame",     "watermark", "advanced", "hdr"};
+  static_assert(std::size(names) == kPageCount);
   for (int page = 0; page < kPageCount; ++page) {
     window->pageTree()->setCurrentItem(window->pageTree()->topLevelItem(page));
     app.processEvents();

@@ -1,6 +1,8 @@
 // The Preferences window as it opens: pages and navigation, the place and kind of every row,
 // filling from Settings and the dependent rules.
 #include "preferences_fixture.h"
+#include "settings/choices.h"
+#include "support/combo_items.h"
 #include "ui/range_spin_box.h"
 
 #include <QCheckBox>
@@ -15,12 +17,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QStringList itemTexts(const QComboBox* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
-  return texts;
-}
 
 using PreferencesWindowTest = PreferencesTest;
 
@@ -38,7 +34,7 @@ TEST_F(PreferencesWindowTest, WindowFrameTreeHeaderAndButtons) {
   QStringList pages;
   for (int i = 0; i < tree->topLevelItemCount(); ++i) pages << tree->topLevelItem(i)->text(0);
   EXPECT_EQ(pages, QStringList({"General", "Interface", "Input", "Output", "Transform", "Adjustment", "Frame",
-                                "Watermark", "Advanced"}));
+                                "Watermark", "Advanced", "HDR"}));
 
   auto* header = control<QLabel>("header");
   EXPECT_EQ(header->geometry(), QRect(150, 17, 330, 20));
@@ -168,7 +164,7 @@ TEST_F(PreferencesWindowTest, EveryTextIsFoundInTheStringTable) {
     }
   }
   for (QComboBox* list : window->findChildren<QComboBox*>())
-    for (const QString& item : itemTexts(list))
+    for (const QString& item : itemTexts(*list))
       EXPECT_FALSE(item.contains("NO_STRING")) << list->objectName().toStdString();
 }
 
@@ -210,7 +206,7 @@ TEST_F(PreferencesWindowTest, ListItemsInOrder) {
   };
   for (const auto& c : cases) {
     if (auto* list = control<QComboBox>(c.name)) {
-      EXPECT_EQ(itemTexts(list), c.items) << c.name;
+      EXPECT_EQ(itemTexts(*list), c.items) << c.name;
     }
   }
   EXPECT_EQ(control<QComboBox>("Output/pcx:Compression")->currentIndex(), 0);
@@ -222,7 +218,7 @@ TEST_F(PreferencesWindowTest, FillsControlsFromSettings) {
   settings.ui.uiSize = 0;
   settings.output.hdrBpp = 96;
   settings.transform.imageWidth = 640;
-  settings.transform.imageHeightUnit = 1;
+  settings.transform.imageHeightUnit = stored(SizeUnit::Percent);
   settings.transform.imageRotation = 90;
   settings.transform.imageRotationBackColor = "ff8000";
   settings.adjustment.imageBrightness = -30;
@@ -252,7 +248,7 @@ TEST_F(PreferencesWindowTest, FillsControlsFromSettings) {
   EXPECT_EQ(control<QLineEdit>("Watermark/Text")->text(), "Hello");
   EXPECT_EQ(control<QComboBox>("Watermark/Font")->currentText(), "Verdana");
   auto* colours = control<QComboBox>("Watermark/Font Color");
-  EXPECT_EQ(itemTexts(colours), QStringList({"Black", "Orange", "Color #123ABC"}));
+  EXPECT_EQ(itemTexts(*colours), QStringList({"Black", "Orange", "Color #123ABC"}));
   EXPECT_EQ(colours->currentIndex(), 2);
   EXPECT_EQ(colours->iconSize(), QSize(16, 16));
   EXPECT_EQ(control<QDateTimeEdit>("Advanced/Custom Timestamp")->text(), "2024/03/05 14:07");
@@ -269,7 +265,7 @@ TEST_F(PreferencesWindowTest, UnknownThemeSelectsTheFirstAndNoThemeShowsNone) {
   themeRegistry.names.clear();
   open();
   auto* list = control<QComboBox>("Interface/UI Theme");
-  EXPECT_EQ(itemTexts(list), QStringList({"None"}));
+  EXPECT_EQ(itemTexts(*list), QStringList({"None"}));
   EXPECT_EQ(list->currentIndex(), 0);
 }
 
@@ -283,7 +279,7 @@ TEST_F(PreferencesWindowTest, EmptyFontOfferStartsWithTheFont) {
   settings.watermark.fonts = "";
   settings.watermark.font = "Tahoma";
   open();
-  EXPECT_EQ(itemTexts(control<QComboBox>("Watermark/Font")), QStringList({"Tahoma"}));
+  EXPECT_EQ(itemTexts(*control<QComboBox>("Watermark/Font")), QStringList({"Tahoma"}));
   EXPECT_EQ(settings.watermark.fonts, "Tahoma");
 }
 
@@ -376,9 +372,9 @@ TEST_F(PreferencesWindowTest, DependentRulesFollowTheirControl) {
 
 TEST_F(PreferencesWindowTest, RulesAppliedAtOpening) {
   settings.transform.doImageRotation = 1;
-  settings.frame.doFrame = 1;
-  settings.watermark.doWatermark = 2;
-  settings.advanced.fileTimestamp = 2;
+  settings.frame.doFrame = stored(FrameType::Solid);
+  settings.watermark.doWatermark = stored(WatermarkType::Image);
+  settings.advanced.fileTimestamp = stored(FileTimestamp::Custom);
   open();
   EXPECT_TRUE(control<QWidget>("Transform/Image Rotation Type")->isEnabled());
   EXPECT_FALSE(control<QWidget>("Transform/Image Width")->isEnabled());

@@ -3,6 +3,7 @@
 #include "i18n/string_table.h"
 #include "net/test_server.h"
 #include "settings/settings.h"
+#include "support/update_url_override.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -20,13 +21,6 @@ using nettest::TestServer;
 constexpr char kHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 constexpr int64_t kDay = 86400;
 constexpr int64_t kNow = 1'700'000'000;
-
-// Points the update check at a test server for the test's duration.
-class UpdateUrlOverride {
- public:
-  explicit UpdateUrlOverride(const QString& url) { qputenv("QUILLET_UPDATE_URL", url.toUtf8()); }
-  ~UpdateUrlOverride() { qunsetenv("QUILLET_UPDATE_URL"); }
-};
 
 class UpdateCheckWindowTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "net/test_server.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "support/update_url_override.h"
 #include "ui/about_window.h"
 #include "ui/converter_finder.h"
 #include "window_fixture.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr char kHeader[] = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 constexpr int64_t kDay = 86400;
-
-class UpdateUrlOverride {
- public:
-  explicit UpdateUrlOverride(const QString& url) { qputenv("QUILLET_UPDATE_URL", url.toUtf8()); }
-  ~UpdateUrlOverride() { qunsetenv("QUILLET_UPDATE_URL"); }
-};
 
 class WebCommandsTest : public WindowTest {
  protected:

@@ -1,8 +1,8 @@
 // A main window on fresh default settings with fake dialogs, plus helpers to drive a conversion.
 #pragma once
 
-#include "convert/file_queue.h"
 #include "convert/conversion_job.h"
+#include "convert/file_queue.h"
 #include "fakes.h"
 #include "i18n/string_table.h"
 #include "settings/defaults.h"
@@ -42,7 +42,8 @@ class WindowTest : public ::testing::Test {
     settings.general.updateRange = 5;
     settings.configPath = temp.filePath(QStringLiteral("config.ini"));
     themes::loadBuiltInImages(images);
-    context = std::make_unique<GuiContext>(settings, job, queue, strings, images, themeRegistry, dialogs, shell);
+    context =
+        std::make_unique<GuiContext>(settings, job, queue, strings, images, themeRegistry, dialogs, shell);
   }
 
   // Creates and starts the main window.

@@ -1,0 +1,179 @@
+#include "convert/merge_road.h"
+
+#include "convert/naming.h"
+#include "hdr/rgbe_rows.h"
+#include "metadata/exif.h"
+#include "platform/whole_file.h"
+
+#include "convert/bitmap.h"
+#include "convert/colour.h"
+#include "convert/transforms.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The merged image whole, as a float bitmap, for the geometry steps.
+class BitmapSink : public MergeSink {
+ public:
+  BitmapPtr bitmap;
+  bool begin(int width, int height) override {
+    ensureFreeImage();
+    bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height));
+    height_ = height;
+    return bitmap != nullptr;
+  }
+  bool rows(const float* rgb, int count) override {
+    const unsigned width = FreeImage_GetWidth(bitmap.get());
+    for (int r = 0; r < count; ++r, ++row_) {
+      // FreeImage keeps the bottom row first.
+      auto* line = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(bitmap.get(), height_ - 1 - row_));
+      const float* src = rgb + static_cast<size_t>(r) * width * 3;
+      for (unsigned x = 0; x < width; ++x) line[x] = FIRGBF{src[3 * x], src[3 * x + 1], src[3 * x + 2]};
+    }
+    return true;
+  }
+  bool finish() override { return true; }
+
+ private:
+  int height_ = 0;
+  int row_ = 0;
+};
+
+// Rotation by the simple method on the float image; the corners get the background colour in
+// linear light.
+BitmapPtr rotateFloat(BitmapPtr bitmap, const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  if (!bitmap || t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360) return bitmap;
+  const Colour c = parseColor(t.imageRotationBackColor);
+  const auto linear = [](int v) {
+    const double x = v / 255.0;
+    return static_cast<float>(x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4));
+  };
+  const FIRGBF background{linear(c.red), linear(c.green), linear(c.blue)};
+  return BitmapPtr(FreeImage_Rotate(bitmap.get(), t.imageRotation, &background));
+}
+
+bool hasGeometry(const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  return t.doImageRotation != 0 || t.doImageResize != 0 || t.doImageFlipHorizontal != 0 ||
+         t.doImageFlipVertical != 0;
+}
+
+}  // namespace
+
+ExposureReading readBracketExposures(const QStringList& paths) {
+  std::vector<ExifData> exif(static_cast<size_t>(paths.size()));
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    if (!readJpegExif(localPath(paths[i]), exif[static_cast<size_t>(i)]))
+      exif[static_cast<size_t>(i)] = ExifData{};
+  }
+  return exposuresFromExif(exif);
+}
+
+std::optional<std::vector<double>> parseExposureList(const QString& text) {
+  std::vector<double> values;
+  for (const QString& part : text.split(QLatin1Char(','))) {
+    bool ok = false;
+    const double v = part.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::abs(v) > 30.0) return std::nullopt;
+    values.push_back(v);
+  }
+  return values;
+}
+
+QString mergeRefusedStep(const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  const Settings::Adjustment& a = settings.adjustment;
+  if (t.doImageRotation != 0 && t.imageRotationType != 0) return QStringLiteral("advanced rotation");
+  if (a.doImageColorCorrection != 0) return QStringLiteral("colour correction");
+  if (a.doImageGreyscale != 0) return QStringLiteral("greyscale");
+  if (a.doImageThreshold != 0) return QStringLiteral("threshold");
+  if (settings.frame.doFrame != 0) return QStringLiteral("frame");
+  if (settings.watermark.doWatermark != 0) return QStringLiteral("watermark");
+  return QString();
+}
+
+BracketOptions bracketOptions(const Settings& settings) {
+  BracketOptions o;
+  switch (static_cast<MergeResponse>(settings.hdr.mergeResponse)) {
+    case MergeResponse::Srgb:
+      o.response = ResponseMode::Srgb;
+      break;
+    case MergeResponse::Linear:
+      o.response = ResponseMode::Linear;
+      break;
+    default:
+      o.response = ResponseMode::Auto;
+      break;
+  }
+  o.align = settings.hdr.mergeAlign != 0;
+  o.deghost = settings.hdr.mergeDeghost != 0;
+  o.exposureEv = std::isfinite(settings.hdr.exposure) ? settings.hdr.exposure : 0.0;
+  return o;
+}
+
+BracketReport convertBracket(const Settings& settings, ConversionJob& job, const QStringList& others,
+                             const std::vector<double>& stops) {
+  job.lastFailure = ConversionFailure::None;
+  job.lastDecodeWarning = false;
+  job.lastStreamed = false;
+  std::vector<BracketFrame> frames;
+  frames.push_back({localPath(job.inputPath), stops.empty() ? 0.0 : stops[0]});
+  for (qsizetype i = 0; i < others.size(); ++i) {
+    const size_t at = static_cast<size_t>(i) + 1;
+    frames.push_back({localPath(others[i]), at < stops.size() ? stops[at] : 0.0});
+  }
+  BracketOptions options = bracketOptions(settings);
+  options.maxPixels = job.pixelLimit > 0 ? static_cast<uint64_t>(job.pixelLimit) : 0;
+
+  // The name needs the size, which the reference's header gives.
+  const JpegProbe probe = probeJpeg(frames[0].path, options.maxPixels);
+  job.inputBpp = probe.status == JpegStatus::Ok ? 8 * probe.header.components : 0;
+  job.outputBpp = 96;
+  job.resultWidth = probe.header.width;
+  job.resultHeight = probe.header.height;
+  job.outputPath = expandMask(settings, job);
+
+  BracketReport report;
+  if (hasGeometry(settings)) {
+    // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
+    BitmapSink sink;
+    report = mergeBracket(frames, 0, options, sink);
+    job.lastDecodeWarning = report.decodeWarnings > 0;
+    if (report.status != BracketStatus::Ok) return report;
+    BitmapPtr bitmap = rotateFloat(std::move(sink.bitmap), settings);
+    const int rotatedWidth = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
+    const int rotatedHeight = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
+    bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
+    flip(bitmap.get(), settings);
+    if (!bitmap) {
+      job.lastFailure = ConversionFailure::StepFailed;
+      return report;
+    }
+    job.resultWidth = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
+    job.resultHeight = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
+    job.outputPath = expandMask(settings, job);
+    const bool written = platform::writeReplacing(job.outputPath, [&](FILE* file) {
+      RadianceWriter writer(file);
+      writer.statePrimaries(true);
+      return writeBitmapRadiance(bitmap.get(), writer);
+    });
+    if (!written) job.lastFailure = ConversionFailure::CannotSave;
+    return report;
+  }
+  const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
+    RadianceWriter writer(file);
+    report = mergeBracketToRadiance(frames, 0, options, writer);
+    return report.status == BracketStatus::Ok;
+  });
+  job.lastDecodeWarning = report.decodeWarnings > 0;
+  if (report.status == BracketStatus::Ok && !saved) job.lastFailure = ConversionFailure::CannotSave;
+  if (report.status == BracketStatus::SinkFailed) job.lastFailure = ConversionFailure::CannotSave;
+  return report;
+}

@@ -1,0 +1,523 @@
+#include "merge/bracket_merge.h"
+
+#include "merge/ghosts.h"
+#include "merge/preview.h"
+#include "merge/response.h"
+#include "merge/weights.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
+constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
+
+BracketStatus fromJpeg(JpegStatus s) {
+  switch (s) {
+    case JpegStatus::Ok:
+      return BracketStatus::Ok;
+    case JpegStatus::CannotOpen:
+      return BracketStatus::CannotOpen;
+    case JpegStatus::NotJpeg:
+      return BracketStatus::NotJpeg;
+    case JpegStatus::TooLarge:
+      return BracketStatus::TooLarge;
+    case JpegStatus::TooManyScans:
+      return BracketStatus::TooManyScans;
+    case JpegStatus::Unsupported:
+      return BracketStatus::Unsupported;
+    case JpegStatus::DecodeFailed:
+      return BracketStatus::DecodeFailed;
+  }
+  return BracketStatus::DecodeFailed;
+}
+
+bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0; }
+
+// Comparagrams of every pair of frames whose exposures differ, over the reference's small grid,
+// from points where every frame is locally flat (so that a leftover misalignment or the small
+// images' averaging does not mix different codes).
+std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
+                                      const std::vector<RigidTransform>& t, const std::vector<double>& stops,
+                                      int reference) {
+  const int n = static_cast<int>(small.size());
+  const int w = small[reference].width, h = small[reference].height;
+  std::vector<Comparagram> pairs;
+  std::vector<std::pair<int, int>> which;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      if (std::abs(stops[j] - stops[i]) < 0.4) continue;
+      pairs.emplace_back();
+      pairs.back().stops = stops[j] - stops[i];
+      which.emplace_back(i, j);
+    }
+  if (pairs.empty()) return pairs;
+  std::vector<int> px(n), py(n);
+  std::vector<bool> ok(n);
+  const auto flat = [&](int k, int x, int y) {
+    const SmallImage& im = small[k];
+    if (x < 1 || y < 1 || x >= im.width - 1 || y >= im.height - 1) return false;
+    const uint8_t* c = im.pixel(x, y);
+    const uint8_t* nb[4] = {im.pixel(x - 1, y), im.pixel(x + 1, y), im.pixel(x, y - 1), im.pixel(x, y + 1)};
+    for (const uint8_t* q : nb)
+      for (int ch = 0; ch < 3; ++ch)
+        if (std::abs(q[ch] - c[ch]) > 2 + c[ch] / 24) return false;
+    return true;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      for (int k = 0; k < n; ++k) {
+        double fx, fy;
+        mapPoint(t[k], small[k].width, small[k].height, x, y, fx, fy);
+        px[k] = static_cast<int>(std::lround(fx));
+        py[k] = static_cast<int>(std::lround(fy));
+        ok[k] = flat(k, px[k], py[k]);
+      }
+      for (size_t p = 0; p < pairs.size(); ++p) {
+        const auto [i, j] = which[p];
+        if (!ok[i] || !ok[j]) continue;
+        const uint8_t* a = small[i].pixel(px[i], py[i]);
+        const uint8_t* b = small[j].pixel(px[j], py[j]);
+        for (int c = 0; c < 3; ++c) pairs[p].add(c, a[c], b[c]);
+      }
+    }
+  return pairs;
+}
+
+// One frame decoded row by row on its own thread into a ring of rows.
+struct FrameStream {
+  JpegRowReader reader;
+  int width = 0;
+  int height = 0;
+  int capacity = 0;  // rows in the ring
+  size_t stride = 0;
+  std::vector<uint8_t> ring;
+  std::vector<uint8_t> greyRow;  // grey files decode here first
+  std::mutex mutex;
+  std::condition_variable changed;
+  int decoded = 0;   // rows decoded so far
+  int released = 0;  // rows below this are no longer needed
+  bool failed = false;
+  bool stop = false;
+  std::thread thread;
+
+  const uint8_t* row(int y) const { return ring.data() + static_cast<size_t>(y % capacity) * stride; }
+
+  void run() {
+    const int bytes = reader.pixelBytes();
+    for (;;) {
+      int from, count;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || decoded < released + capacity; });
+        if (stop || decoded >= height) return;
+        from = decoded;
+        count = std::min(
+            {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
+      }
+      int got = 0;
+      uint8_t* dst = ring.data() + static_cast<size_t>(from % capacity) * stride;
+      if (bytes == 3) {
+        got = reader.readRows(dst, stride, count);
+      } else {
+        for (; got < count; ++got) {
+          if (reader.readRows(greyRow.data(), greyRow.size(), 1) != 1) break;
+          uint8_t* out = dst + static_cast<size_t>(got) * stride;
+          for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = greyRow[x];
+        }
+      }
+      if (got == count && from + got == height && reader.finish() != JpegStatus::Ok) got = -1;
+      std::lock_guard lock(mutex);
+      if (got < count)
+        failed = true;
+      else
+        decoded += got;
+      changed.notify_all();
+      if (failed) return;
+    }
+  }
+
+  // Waits until row `last` is decoded; false when the frame failed.
+  bool waitFor(int last) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return failed || decoded > last; });
+    return !failed;
+  }
+
+  void release(int below) {
+    std::lock_guard lock(mutex);
+    if (below > released) {
+      released = below;
+      changed.notify_all();
+    }
+  }
+
+  void halt() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+      changed.notify_all();
+    }
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// What the merge needs of one frame for one row.
+struct FramePlan {
+  const FrameTables* tables = nullptr;
+  RigidTransform transform;
+  bool identity = true;
+  const GhostMask* ghosts = nullptr;  // null or empty: none
+};
+
+struct Merger {
+  int width = 0, height = 0, smallScale = 1;
+  int reference = 0;
+  std::vector<FramePlan> plans;
+  std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
+
+  // Rows of frame k that output rows [y0, y1] read (bilinear, with a row of margin each way).
+  void rowsNeeded(int k, int y0, int y1, int& lo, int& hi) const {
+    const FramePlan& p = plans[k];
+    if (p.identity) {
+      lo = y0;
+      hi = y1;
+      return;
+    }
+    double minY = 1e30, maxY = -1e30;
+    for (int y : {y0, y1})
+      for (int x : {0, width - 1}) {
+        double fx, fy;
+        mapPoint(p.transform, width, height, x, y, fx, fy);
+        minY = std::min(minY, fy);
+        maxY = std::max(maxY, fy);
+      }
+    lo = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, height - 1);
+    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 2, 0, height - 1);
+    if (hi < lo) hi = lo;
+  }
+
+  // Ghost factors (1 - mask) of one output row, bilinear from the small grid.
+  void ghostRow(const GhostMask& m, int y, std::vector<float>& out) const {
+    const float s = static_cast<float>(smallScale);
+    const float half = 0.5f * (s - 1.0f);
+    const float ys = std::clamp((y - half) / s, 0.0f, static_cast<float>(m.height - 1));
+    const int y0 = std::min(static_cast<int>(ys), m.height - 1), y1 = std::min(y0 + 1, m.height - 1);
+    const float ty = ys - y0;
+    thread_local std::vector<float> col;
+    col.resize(m.width);
+    for (int x = 0; x < m.width; ++x) col[x] = m.at(x, y0) + (m.at(x, y1) - m.at(x, y0)) * ty;
+    for (int x = 0; x < width; ++x) {
+      const float xs = std::clamp((x - half) / s, 0.0f, static_cast<float>(m.width - 1));
+      const int x0 = std::min(static_cast<int>(xs), m.width - 1), x1 = std::min(x0 + 1, m.width - 1);
+      const float v = col[x0] + (col[x1] - col[x0]) * (xs - x0);
+      out[x] = std::max(1.0f - v, 1e-3f);
+    }
+  }
+
+  void mergeRow(int y, float* out) const {
+    thread_local std::vector<float> num, den, ghost;
+    const size_t n3 = static_cast<size_t>(width) * 3;
+    num.assign(n3, 0.0f);
+    den.assign(n3, 0.0f);
+    ghost.resize(width);
+    for (size_t k = 0; k < plans.size(); ++k) {
+      const FramePlan& p = plans[k];
+      const FrameTables& t = *p.tables;
+      const FrameStream& fs = *(*streams)[k];
+      const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
+      if (masked) ghostRow(*p.ghosts, y, ghost);
+      const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
+      const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
+      const float* hiT = t.highTaper.data();
+      const float* loT = t.lowTaper.data();
+      // Every weight keeps a tiny floor, so that a point no frame records well (clipped in one,
+      // black in the other) still gets the frames' noise-weighted mean, continuously.
+      constexpr float kFloor = 1e-5f;
+      if (p.identity) {
+        const uint8_t* row = fs.row(y);
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* px = row + 3 * x;
+          const int m = std::max({px[0], px[1], px[2]}) * kCodeSteps;
+          const float common = hiT[m] * (masked ? ghost[x] : 1.0f);
+          for (int c = 0; c < 3; ++c) {
+            const int i = px[c] * kCodeSteps;
+            const float w = nw[c][i] * (loT[i] * common + kFloor);
+            num[3 * x + c] += w * rad[c][i];
+            den[3 * x + c] += w;
+          }
+        }
+        continue;
+      }
+      const auto accumulate = [&](int x, const float code[3], float factor) {
+        const int m = codeIndex(std::max({code[0], code[1], code[2]}));
+        const float common = hiT[m] * factor;
+        for (int c = 0; c < 3; ++c) {
+          const int i = codeIndex(code[c]);
+          const float w = nw[c][i] * (loT[i] * common + kFloor);
+          num[3 * x + c] += w * rad[c][i];
+          den[3 * x + c] += w;
+        }
+      };
+      const double cx = 0.5 * (width - 1), cy = 0.5 * (height - 1);
+      const double c = std::cos(p.transform.angle), s = std::sin(p.transform.angle);
+      const double ax = cx - c * cx - s * (y - cy) + p.transform.dx;
+      const double ay = cy - s * cx + c * (y - cy) + p.transform.dy;
+      for (int x = 0; x < width; ++x) {
+        const double fx = ax + c * x, fy = ay + s * x;
+        if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
+        // Bilinear: as good as a sharper kernel here (tried), and four times cheaper.
+        const int x0 = std::min(static_cast<int>(fx), width - 1),
+                  y0 = std::min(static_cast<int>(fy), height - 1);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+        const uint8_t* r0 = fs.row(y0);
+        const uint8_t* r1 = fs.row(y1);
+        float code[3];
+        for (int ch = 0; ch < 3; ++ch) {
+          const float a = r0[3 * x0 + ch] + (r0[3 * x1 + ch] - r0[3 * x0 + ch]) * tx;
+          const float b = r1[3 * x0 + ch] + (r1[3 * x1 + ch] - r1[3 * x0 + ch]) * tx;
+          code[ch] = a + (b - a) * ty;
+        }
+        accumulate(x, code, masked ? ghost[x] : 1.0f);
+      }
+    }
+    for (size_t i = 0; i < n3; ++i) out[i] = num[i] / den[i];
+  }
+};
+
+}  // namespace
+
+BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int reference,
+                           const BracketOptions& options, MergeSink& sink) {
+  BracketReport report;
+  const int n = static_cast<int>(frames.size());
+  if (n < 2 || reference < 0 || reference >= n) {
+    report.status = BracketStatus::TooFewFrames;
+    return report;
+  }
+  report.transforms.assign(frames.size(), RigidTransform{});
+  report.aligned.assign(frames.size(), false);
+  const auto fail = [&](BracketStatus status, int frame) {
+    report.status = status;
+    report.frame = frame;
+    return report;
+  };
+
+  // Headers: readable, upright, one size.
+  std::vector<JpegHeader> headers(frames.size());
+  for (int k = 0; k < n; ++k) {
+    const JpegProbe probe = probeJpeg(frames[k].path, options.maxPixels);
+    if (probe.status != JpegStatus::Ok) {
+      report.decoderMessage = probe.message;
+      return fail(fromJpeg(probe.status), k);
+    }
+    headers[k] = probe.header;
+  }
+  const auto orientedSize = [](const JpegHeader& h) {
+    const bool turned = h.orientation >= 5 && h.orientation <= 8;
+    return std::pair{turned ? h.height : h.width, turned ? h.width : h.height};
+  };
+  for (int k = 0; k < n; ++k)
+    if (orientedSize(headers[k]) != orientedSize(headers[reference]))
+      return fail(BracketStatus::SizeMismatch, k);
+  for (int k = 0; k < n; ++k) {
+    if (headers[k].components != 1 && headers[k].components != 3) return fail(BracketStatus::Unsupported, k);
+    if (!isUpright(headers[k])) return fail(BracketStatus::Rotated, k);
+  }
+  const int width = headers[reference].width, height = headers[reference].height;
+  report.width = width;
+  report.height = height;
+
+  // Small versions, decoded in parallel.
+  const int scale = previewScale(width);
+  std::vector<SmallImage> small(frames.size());
+  std::vector<JpegStatus> smallStatus(frames.size(), JpegStatus::Ok);
+  {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < n; ++k)
+      threads.emplace_back(
+          [&, k] { smallStatus[k] = decodePreview(frames[k].path, scale, small[k], options.maxPixels); });
+    for (std::thread& t : threads) t.join();
+  }
+  for (int k = 0; k < n; ++k)
+    if (smallStatus[k] != JpegStatus::Ok) return fail(fromJpeg(smallStatus[k]), k);
+
+  // Alignment to the reference, on the small images, in parallel.
+  std::vector<RigidTransform> smallTransforms(frames.size());
+  if (options.align) {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < n; ++k) {
+      if (k == reference) continue;
+      threads.emplace_back([&, k] {
+        const Alignment a = estimateAlignment(small[reference], small[k]);
+        if (a.ok) {
+          smallTransforms[k] = a.transform;
+          report.aligned[k] = true;
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  for (int k = 0; k < n; ++k) {
+    report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
+    // A transform that moves no pixel by more than a twentieth of a pixel is none.
+    const RigidTransform& t = report.transforms[k];
+    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 &&
+        std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
+      report.transforms[k] = RigidTransform{};
+  }
+
+  // The camera response.
+  std::vector<double> stops(frames.size());
+  for (int k = 0; k < n; ++k) stops[k] = frames[k].stops;
+  InverseResponse response = srgbInverseResponse();
+  report.responseUsed = options.response;
+  if (options.response == ResponseMode::Linear) {
+    response = linearInverseResponse();
+  } else if (options.response == ResponseMode::Auto) {
+    const ResponseRecovery recovery =
+        recoverInverseResponse(collectPairs(small, smallTransforms, stops, reference));
+    if (recovery.ok) {
+      response = recovery.response;
+      report.responseRecovered = !recovery.srgbExplainsBest;
+      if (recovery.srgbExplainsBest) report.responseUsed = ResponseMode::Srgb;
+      report.responseResidual = recovery.residualStops;
+    } else {
+      report.responseUsed = ResponseMode::Srgb;
+      report.responseWarning = recovery.reason;
+    }
+  }
+
+  // Lookup tables per frame.
+  const double minStops = *std::min_element(stops.begin(), stops.end());
+  const double maxStops = *std::max_element(stops.begin(), stops.end());
+  const double scaleOut = std::exp2(options.exposureEv);
+  std::vector<FrameTables> tables(frames.size());
+  std::vector<double> relative(frames.size());
+  for (int k = 0; k < n; ++k) {
+    relative[k] = std::exp2(stops[k] - stops[reference]);
+    FrameRole role{stops[k] == minStops, stops[k] == maxStops};
+    tables[k] = buildFrameTables(response, relative[k], role, scaleOut);
+  }
+
+  // Ghosts, on the small images.
+  std::vector<GhostMask> ghosts(frames.size());
+  if (options.deghost) {
+    std::vector<GhostInput> inputs(frames.size());
+    for (int k = 0; k < n; ++k) inputs[k] = {&small[k], smallTransforms[k], &tables[k], relative[k]};
+    ghosts = detectGhosts(inputs, reference);
+  }
+  const int smallScale = static_cast<int>(std::lround(static_cast<double>(width) / small[reference].width));
+  small.clear();
+  small.shrink_to_fit();
+
+  // The streamed merge.
+  Merger merger;
+  merger.width = width;
+  merger.height = height;
+  merger.smallScale = std::max(1, smallScale);
+  merger.reference = reference;
+  merger.plans.resize(frames.size());
+  for (int k = 0; k < n; ++k) {
+    merger.plans[k] = {&tables[k], report.transforms[k], isIdentity(report.transforms[k]), &ghosts[k]};
+  }
+  std::vector<std::unique_ptr<FrameStream>> streams;
+  merger.streams = &streams;
+  const auto stopAll = [&] {
+    for (auto& s : streams) s->halt();
+  };
+  for (int k = 0; k < n; ++k) {
+    auto s = std::make_unique<FrameStream>();
+    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
+    if (status == JpegStatus::Ok) status = s->reader.start();
+    if (status != JpegStatus::Ok) {
+      report.decoderMessage = s->reader.errorMessage();
+      stopAll();
+      return fail(fromJpeg(status), k);
+    }
+    s->width = width;
+    s->height = height;
+    s->stride = static_cast<size_t>(width) * 3;
+    int band = 0;
+    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+      int lo, hi;
+      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
+      band = std::max(band, hi - lo + 1);
+    }
+    s->capacity = std::min(height, band + kChunkRows + kDecodeBatch);
+    s->ring.assign(static_cast<size_t>(s->capacity) * s->stride, 0);
+    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
+    streams.push_back(std::move(s));
+  }
+  for (auto& s : streams) s->thread = std::thread([p = s.get()] { p->run(); });
+
+  if (!sink.begin(width, height)) {
+    stopAll();
+    return fail(BracketStatus::SinkFailed, -1);
+  }
+  const int workers = std::clamp(options.threads, 1, 16);
+  std::vector<float> chunk(static_cast<size_t>(kChunkRows) * width * 3);
+  for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+    const int y1 = std::min(y0 + kChunkRows, height) - 1;
+    for (int k = 0; k < n; ++k) {
+      int lo, hi;
+      merger.rowsNeeded(k, y0, y1, lo, hi);
+      streams[k]->release(lo);
+      if (!streams[k]->waitFor(hi)) {
+        report.decoderMessage = streams[k]->reader.errorMessage();
+        stopAll();
+        return fail(BracketStatus::DecodeFailed, k);
+      }
+    }
+    const int rows = y1 - y0 + 1;
+    const auto work = [&](int part) {
+      for (int y = y0 + part; y <= y1; y += workers)
+        merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < workers && part < rows; ++part) helpers.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : helpers) t.join();
+    if (!sink.rows(chunk.data(), rows)) {
+      stopAll();
+      return fail(BracketStatus::SinkFailed, -1);
+    }
+  }
+  for (auto& s : streams) {
+    s->halt();
+    report.decodeWarnings += s->reader.warningCount();
+  }
+  if (!sink.finish()) return fail(BracketStatus::SinkFailed, -1);
+  return report;
+}
+
+namespace {
+
+class RadianceSink : public MergeSink {
+ public:
+  explicit RadianceSink(RadianceWriter& writer) : writer_(writer) {}
+  bool begin(int width, int height) override {
+    writer_.statePrimaries(true);
+    return writer_.begin(width, height);
+  }
+  bool rows(const float* rgb, int rows) override { return writer_.writeFloatRows(rgb, rows); }
+  bool finish() override { return writer_.finish(); }
+
+ private:
+  RadianceWriter& writer_;
+};
+
+}  // namespace
+
+BracketReport mergeBracketToRadiance(const std::vector<BracketFrame>& frames, int reference,
+                                     const BracketOptions& options, RadianceWriter& writer) {
+  RadianceSink sink(writer);
+  return mergeBracket(frames, reference, options, sink);
+}

@@ -1,0 +1,364 @@
+// Exposure merging against synthetic truth: Exif exposures, response recovery, alignment,
+// ghosts, sizes, and the console road (with and without --merge).
+#include "bracket_support.h"
+
+#include "merge/bracket_merge.h"
+#include "merge/exposures.h"
+#include "merge/preview.h"
+#include "merge/response.h"
+#include "metadata/exif.h"
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Exif blocks through the bounded reader, then the exposures.
+std::optional<double> stopsOf(const std::vector<uint8_t>& block) {
+  ExifData exif;
+  if (!parseExifBlock(block.data(), block.size(), exif)) return std::nullopt;
+  const ExposureReading r = exposuresFromExif({exif});
+  if (!r.ok) return std::nullopt;
+  return r.stops[0];
+}
+
+TEST(MergeExposures, FromExifTimesIsoFNumberAndBias) {
+  constexpr double kNone = -2000;
+  struct Case {
+    double time, f;
+    int iso;
+    double bias;
+    std::optional<double> stops;
+  };
+  for (const Case& c : {
+           Case{1.0 / 64, kNone, -2000, kNone, -6.0},      // time only
+           Case{1.0 / 64, 2.0, -2000, kNone, -8.0},        // f/2 takes 2 stops
+           Case{1.0 / 64, 2.0, 400, kNone, -6.0},          // ISO 400 gives 2 back
+           Case{1.0 / 64, kNone, -2000, 1.5, -6.0},        // a time wins over the bias
+           Case{kNone, kNone, -2000, -1.5, -1.5},          // bias where the time is missing
+           Case{kNone, 2.8, 200, kNone, std::nullopt},     // neither
+           Case{0.0, kNone, -2000, kNone, std::nullopt},   // nonsense time, no bias
+           Case{7200.0, kNone, -2000, 0.5, 0.5},           // two hours: nonsense, bias used
+           Case{kNone, kNone, -2000, 40.0, std::nullopt},  // nonsense bias
+       }) {
+    const std::optional<double> s = stopsOf(exifBlock(c.time, c.f, c.iso, c.bias));
+    ASSERT_EQ(s.has_value(), c.stops.has_value()) << c.time << " " << c.bias;
+    if (s) {
+      EXPECT_NEAR(*s, *c.stops, 1e-3) << c.time << " " << c.f << " " << c.iso << " " << c.bias;
+    }
+  }
+  // ISO counts only when every frame has it; a frame without time or bias is named.
+  ExifData a, b, none;
+  a.exposureTime = 0.01, a.isoSpeed = 100;
+  b.exposureTime = 0.04;
+  ExposureReading r = exposuresFromExif({a, b});
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(r.stops[1] - r.stops[0], 2.0, 1e-9);
+  r = exposuresFromExif({a, b, none});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.missing, 2);
+}
+
+// Comparagrams of frames rendered straight from the scene (no JPEG), for the response alone.
+std::vector<Comparagram> pairsOf(const std::vector<std::vector<uint8_t>>& frames,
+                                 const std::vector<double>& stops) {
+  std::vector<Comparagram> pairs;
+  for (size_t i = 0; i < frames.size(); ++i)
+    for (size_t j = i + 1; j < frames.size(); ++j) {
+      pairs.emplace_back();
+      pairs.back().stops = stops[j] - stops[i];
+      for (size_t p = 0; p < frames[i].size(); ++p)
+        pairs.back().add(static_cast<int>(p % 3), frames[i][p], frames[j][p]);
+    }
+  return pairs;
+}
+
+TEST(MergeResponse, RecoversAnSCurveFromThreeAndFromTwoFrames) {
+  Scene scene;
+  scene.width = 384;
+  scene.height = 256;
+  for (const std::vector<double>& stops : {std::vector<double>{-2, 0, 2}, std::vector<double>{0, 2}}) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (double s : stops) frames.push_back(renderFrame({s, {}, scene}, sCurve));
+    const ResponseRecovery r = recoverInverseResponse(pairsOf(frames, stops));
+    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_FALSE(r.srgbExplainsBest);
+    // Compare the shape (log2 of light, up to one shift) with the truth over the codes in use.
+    const auto truth = [](int code) {
+      double lo = 0.0, hi = 1.0;
+      for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (255.0 * sCurve(mid) < code ? lo : hi) = mid;
+      }
+      return std::log2(0.5 * (lo + hi));
+    };
+    const double shift = std::log2(r.response.channel[1][128]) - truth(128);
+    for (int code = 40; code <= 230; code += 10)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::log2(r.response.channel[c][code]) - shift, truth(code), 0.12)
+            << "code " << code << " channel " << c << " frames " << stops.size();
+  }
+  // The sRGB curve itself is kept as sRGB.
+  std::vector<std::vector<uint8_t>> frames;
+  for (double s : {-2.0, 0.0, 2.0}) frames.push_back(renderFrame({s, {}, scene}, srgbCurve));
+  const ResponseRecovery r = recoverInverseResponse(pairsOf(frames, {-2, 0, 2}));
+  EXPECT_TRUE(r.ok && r.srgbExplainsBest);
+  // Equal exposures cannot determine a curve.
+  EXPECT_FALSE(recoverInverseResponse(pairsOf({frames[1], frames[1]}, {0, 0})).ok);
+}
+
+class MergeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  std::string path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)).toStdString(); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(MergeFiles, MergedRadianceMatchesTheTruth) {
+  Scene scene;
+  for (const auto& [curve, response] : {std::pair<Curve, ResponseMode>{srgbCurve, ResponseMode::Srgb},
+                                        std::pair<Curve, ResponseMode>{sCurve, ResponseMode::Auto}}) {
+    std::vector<BracketFrame> frames;
+    const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
+    const double stops[] = {0, -2, 2};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(writeFrame(path(names[k]), {stops[k], {}, scene}, curve));
+      frames.push_back({path(names[k]), stops[k]});
+    }
+    FloatSink sink;
+    BracketOptions options;
+    options.response = response;
+    const BracketReport report = mergeBracket(frames, 0, options, sink);
+    ASSERT_EQ(report.status, BracketStatus::Ok);
+    ASSERT_EQ(sink.width, scene.width);
+    // Recordable: from a code of about 8 in the longest frame to below clipping in the shortest.
+    const double err = rmsStops(sink, scene, std::exp2(-2.0) * 0.003, std::exp2(2.0) * 0.9);
+    EXPECT_LT(err, response == ResponseMode::Srgb ? 0.06 : 0.15) << static_cast<int>(response);
+    // The plain sRGB assumption on the S-curve bracket is clearly worse: the test can fail.
+    if (response == ResponseMode::Auto) {
+      options.response = ResponseMode::Srgb;
+      FloatSink wrong;
+      ASSERT_EQ(mergeBracket(frames, 0, options, wrong).status, BracketStatus::Ok);
+      EXPECT_GT(rmsStops(wrong, scene, std::exp2(-2.0) * 0.003, std::exp2(2.0) * 0.9), err + 0.05);
+    }
+  }
+}
+
+TEST_F(MergeFiles, AlignsAShiftedAndRotatedFrame) {
+  Scene scene;
+  const RigidTransform truth{3.4, -2.7, 0.5 * 3.14159265358979 / 180.0};
+  ASSERT_TRUE(writeFrame(path("ref.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("moved.jpg"), {1.5, truth, scene}, srgbCurve));
+  SmallImage ref, moved;
+  ASSERT_EQ(decodePreview(path("ref.jpg"), 1, ref), JpegStatus::Ok);
+  ASSERT_EQ(decodePreview(path("moved.jpg"), 1, moved), JpegStatus::Ok);
+  const Alignment a = estimateAlignment(ref, moved);
+  ASSERT_TRUE(a.ok);
+  EXPECT_NEAR(a.transform.dx, truth.dx, 0.15);
+  EXPECT_NEAR(a.transform.dy, truth.dy, 0.15);
+  EXPECT_NEAR(a.transform.angle * 180 / 3.14159265358979, 0.5, 0.05);
+
+  // Merged with and without alignment: aligned is close to the truth, unaligned is not.
+  std::vector<BracketFrame> frames{{path("ref.jpg"), 0}, {path("moved.jpg"), 1.5}};
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  options.deghost = false;
+  FloatSink aligned, plain;
+  ASSERT_EQ(mergeBracket(frames, 0, options, aligned).status, BracketStatus::Ok);
+  options.align = false;
+  ASSERT_EQ(mergeBracket(frames, 0, options, plain).status, BracketStatus::Ok);
+  const auto inner = [](int x, int y) { return x > 12 && x < 244 && y > 12 && y < 180; };
+  const double good = rmsStops(aligned, scene, 0.01, 0.9, inner);
+  EXPECT_LT(good, 0.07);
+  EXPECT_GT(rmsStops(plain, scene, 0.01, 0.9, inner), good + 0.05);
+}
+
+TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
+  Scene there, moved;
+  there.objectX = 60, there.objectY = 60, there.objectSize = 40;
+  moved = there;
+  moved.objectX = 150;
+  ASSERT_TRUE(writeFrame(path("ref.jpg"), {0, {}, there}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("short.jpg"), {-1.5, {}, there}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("long.jpg"), {1.5, {}, moved}, srgbCurve));
+  std::vector<BracketFrame> frames{{path("ref.jpg"), 0}, {path("short.jpg"), -1.5}, {path("long.jpg"), 1.5}};
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  options.align = false;
+  FloatSink clean, ghosted;
+  ASSERT_EQ(mergeBracket(frames, 0, options, clean).status, BracketStatus::Ok);
+  options.deghost = false;
+  ASSERT_EQ(mergeBracket(frames, 0, options, ghosted).status, BracketStatus::Ok);
+  // Where the long frame shows the object but the reference does not, and where the reference
+  // shows it: the reference's scene.
+  const auto objectAreas = [](int x, int y) {
+    return y > 64 && y < 96 && ((x > 154 && x < 186) || (x > 64 && x < 96));
+  };
+  const double deghosted = rmsStops(clean, there, 0.003, 0.9, objectAreas);
+  EXPECT_LT(deghosted, 0.1);
+  EXPECT_GT(rmsStops(ghosted, there, 0.003, 0.9, objectAreas), deghosted + 0.2);
+  // Elsewhere the two merges agree.
+  EXPECT_LT(rmsStops(clean, there, 0.003, 0.9, [](int, int y) { return y > 120; }), 0.06);
+}
+
+TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
+  Scene scene, small;
+  small.width = 200;
+  ASSERT_TRUE(writeFrame(path("a.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("b.jpg"), {2, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("small.jpg"), {-2, {}, small}, srgbCurve));
+  FloatSink sink;
+  BracketReport r =
+      mergeBracket({{path("a.jpg"), 0}, {path("b.jpg"), 2}, {path("small.jpg"), -2}}, 0, {}, sink);
+  EXPECT_EQ(r.status, BracketStatus::SizeMismatch);
+  EXPECT_EQ(r.frame, 2);
+  r = mergeBracket({{path("a.jpg"), 0}}, 0, {}, sink);
+  EXPECT_EQ(r.status, BracketStatus::TooFewFrames);
+  r = mergeBracket({{path("a.jpg"), 0}, {path("missing.jpg"), 2}}, 0, {}, sink);
+  EXPECT_EQ(r.status, BracketStatus::CannotOpen);
+  EXPECT_EQ(r.frame, 1);
+}
+
+// The console road.
+class MergeConsole : public MergeFiles {
+ protected:
+  struct Result {
+    QString out, err;
+    int status = -1;
+  };
+  Result run(QStringList arguments) const {
+    QDir(dir_.path()).mkpath(QStringLiteral("run"));
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("out"));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir_.path());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(QUILLET_EXECUTABLE), arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000)) return {};
+    return {QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()), process.exitCode()};
+  }
+  QByteArray read(const QString& relative) const {
+    QFile f(dir_.filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+TEST_F(MergeConsole, MergesByExifOrByMergeEvAndNamesProblemFiles) {
+  Scene scene;
+  // Exposure times in Exif, frames given out of order.
+  ASSERT_TRUE(writeFrame(path("mid.jpg"), {0, {}, scene}, srgbCurve, exifBlock(1.0 / 8, 4.0, 100, 0)));
+  ASSERT_TRUE(writeFrame(path("dark.jpg"), {-2, {}, scene}, srgbCurve, exifBlock(1.0 / 32, 4.0, 100, -2)));
+  ASSERT_TRUE(writeFrame(path("bright.jpg"), {2, {}, scene}, srgbCurve, exifBlock(1.0 / 2, 4.0, 100, 2)));
+  ASSERT_TRUE(writeFrame(path("noexif.jpg"), {2, {}, scene}, srgbCurve));
+  Result r = run({"-i", "mid.jpg", "--merge=bright.jpg", "--merge=dark.jpg", "-o", "out", "-d"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Merge exposures (EV): -7.00, -5.00, -9.00")))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Merge Align: on\nMerge Deghost: on"))) << r.out.toStdString();
+  const QByteArray byExif = read(QStringLiteral("out/mid.hdr"));
+  ASSERT_FALSE(byExif.isEmpty());
+  EXPECT_TRUE(byExif.contains("PRIMARIES=0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290\n"));
+
+  // The same exposures by --merge-ev give the same file.
+  r = run(
+      {"-q", "-i", "mid.jpg", "--merge=noexif.jpg", "--merge=dark.jpg", "-o", "out", "--merge-ev=0,2,-2"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(read(QStringLiteral("out/mid.hdr")), byExif);
+
+  // A frame without any exposure, a wrong count, another size.
+  r = run({"-q", "-i", "mid.jpg", "--merge=noexif.jpg", "-o", "out"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE((r.out + r.err).contains(QStringLiteral("noexif.jpg"))) << (r.out + r.err).toStdString();
+  r = run({"-q", "-i", "mid.jpg", "--merge=dark.jpg", "-o", "out", "--merge-ev=0,-2,2"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE((r.out + r.err).contains(QStringLiteral("merge-ev"))) << (r.out + r.err).toStdString();
+  Scene narrow;
+  narrow.width = 200;
+  ASSERT_TRUE(writeFrame(path("narrow.jpg"), {2, {}, narrow}, srgbCurve, exifBlock(1.0 / 15, 4.0, 100, 2)));
+  r = run({"-q", "-i", "mid.jpg", "--merge=narrow.jpg", "-o", "out"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("narrow.jpg"))) << r.err.toStdString();
+  // A step of the chain is refused, not ignored.
+  r = run({"-q", "-i", "mid.jpg", "--merge=dark.jpg", "-o", "out", "--gamma=2.2"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.out.contains(QStringLiteral("colour correction"))) << r.out.toStdString();
+}
+
+// Radiance pixels of a file, top row first.
+std::vector<float> readRadiance(const QString& file, int& width, int& height) {
+  FIBITMAP* b = FreeImage_Load(FIF_HDR, QFile::encodeName(file).constData(), 0);
+  std::vector<float> v;
+  if (b == nullptr) return v;
+  width = static_cast<int>(FreeImage_GetWidth(b));
+  height = static_cast<int>(FreeImage_GetHeight(b));
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(b, height - 1 - y));
+    for (int x = 0; x < width; ++x) v.insert(v.end(), {line[x].red, line[x].green, line[x].blue});
+  }
+  FreeImage_Unload(b);
+  return v;
+}
+
+TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("d.jpg"), {-2, {}, scene}, srgbCurve));
+  const QStringList base{"-q", "-i", "m.jpg", "--merge=d.jpg", "--merge-ev=0,-2", "-o", "out"};
+  ASSERT_EQ(run(base).status, 0);
+  int w = 0, h = 0, fw = 0, fh = 0;
+  const std::vector<float> plain = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), w, h);
+  ASSERT_EQ(w, scene.width);
+  Result r = run(base + QStringList{"--flip-horizontal"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> flipped = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  ASSERT_EQ(fw, w);
+  ASSERT_EQ(fh, h);
+  double worst = 0.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const float a = plain[(static_cast<size_t>(y) * w + x) * 3 + c];
+        const float b = flipped[(static_cast<size_t>(y) * w + (w - 1 - x)) * 3 + c];
+        worst = std::max(worst, static_cast<double>(std::abs(a - b) / std::max(a, 1e-6f)));
+      }
+  EXPECT_LT(worst, 0.01);  // within the RGBE rounding
+  r = run(base + QStringList{"--width=128", "--height=96"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString();
+  readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  EXPECT_EQ(fw, 128);
+  EXPECT_EQ(fh, 96);
+}
+
+TEST_F(MergeConsole, WithoutMergeNothingChanges) {
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("one.jpg"), {0, {}, scene}, srgbCurve, exifBlock(1.0 / 60, 4.0, 100, 0)));
+  Result r = run({"-q", "-i", "one.jpg", "-o", "out"});
+  ASSERT_EQ(r.status, 0);
+  const QByteArray plain = read(QStringLiteral("out/one.hdr"));
+  ASSERT_FALSE(plain.isEmpty());
+  EXPECT_FALSE(plain.contains("PRIMARIES"));
+  // A single frame with merge settings but no --merge: the plain conversion, byte for byte.
+  QFile::remove(dir_.filePath(QStringLiteral("out/one.hdr")));
+  r = run(
+      {"-q", "-i", "one.jpg", "-o", "out", "--merge-ev=0", "--merge-response=linear", "--merge-align=off"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(read(QStringLiteral("out/one.hdr")), plain);
+}
+
+}  // namespace
