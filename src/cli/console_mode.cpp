@@ -28,6 +28,8 @@ QString scanErrorText(ScanError error) {
       return QStringLiteral("Invalid profile file");
     case ScanError::InvalidJobs:
       return QStringLiteral("Invalid jobs value");
+    case ScanError::InvalidBracket:
+      return QStringLiteral("Invalid bracket value");
     case ScanError::None:
       break;
   }

@@ -2,6 +2,8 @@
 
 #include "cli/batch_inputs.h"
 #include "cli/keywords.h"
+#include "convert/bracket_groups.h"
+#include "convert/file_date.h"
 #include "convert/format_tables.h"
 #include "convert/layers.h"
 #include "convert/merge_road.h"
@@ -17,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -378,26 +381,32 @@ class BatchLines : public BatchEvents {
   BatchLines& operator=(const BatchLines&) = delete;
 
   void fileSettled(const BatchFileReport& report) override {
-    ++done_;
-    if (progress_) platform::showProgress(QString());
     if (report.result.decodeWarning)
-      platform::printErrorLine(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") +
-                               report.inputPath);
+      warning(QStringLiteral("Warning: The JPEG data is damaged or incomplete: ") + report.inputPath);
     if (!report.result.profileProblem.empty())
-      platform::printErrorLine(QStringLiteral("Warning: ") +
-                               QString::fromStdString(report.result.profileProblem) +
-                               QStringLiteral(", so it is treated as sRGB: ") + report.inputPath);
+      warning(QStringLiteral("Warning: ") + QString::fromStdString(report.result.profileProblem) +
+              QStringLiteral(", so it is treated as sRGB: ") + report.inputPath);
     ConversionJob file;
     file.inputPath = report.inputPath;
-    for (const ConversionWarning warning : report.result.warnings)
-      platform::printErrorLine(conversionWarningLine(warning, settings_, file));
-    if (report.result.saved) {
-      if (!quiet_)
-        platform::printLine(QStringLiteral("OK ") + report.inputPath + QStringLiteral(" -> ") +
-                            report.result.outputPath);
+    for (const ConversionWarning w : report.result.warnings)
+      warning(conversionWarningLine(w, settings_, file));
+    settled(report.inputPath, report.result.saved, report.result.outputPath, failureReason(report));
+  }
+
+  // A line on standard error, clear of the progress line.
+  void warning(const QString& line) {
+    if (progress_) platform::showProgress(QString());
+    platform::printErrorLine(line);
+  }
+
+  // The line of one settled input (a file, or the frames of a bracket), then the progress.
+  void settled(const QString& input, bool saved, const QString& output, const QString& reason) {
+    ++done_;
+    if (progress_) platform::showProgress(QString());
+    if (saved) {
+      if (!quiet_) platform::printLine(QStringLiteral("OK ") + input + QStringLiteral(" -> ") + output);
     } else {
-      const QString line =
-          QStringLiteral("FAILED ") + report.inputPath + QStringLiteral(": ") + failureReason(report);
+      const QString line = QStringLiteral("FAILED ") + input + QStringLiteral(": ") + reason;
       if (quiet_)
         platform::printErrorLine(line);
       else
@@ -423,7 +432,8 @@ class BatchLines : public BatchEvents {
 };
 // The debug lines of a merge, after the specified ones.
 void describeMerge(const Settings& settings, const ConsoleState& state, const RunPrinter& out) {
-  out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
+  if (!state.mergePaths.isEmpty())
+    out.debugLine(QStringLiteral("Merge frames: ") + state.mergePaths.join(QStringLiteral(", ")));
   if (!state.mergeExposures.isEmpty()) out.debugLine(QStringLiteral("Merge EV: ") + state.mergeExposures);
   out.debugLine(QStringLiteral("Merge Response: ") +
                 valueToKeyword(KeywordList::MergeResponse, settings.hdr.mergeResponse));
@@ -553,6 +563,140 @@ bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
   return true;
 }
 
+// Why a bracket of a batch was not merged, naming the frame at fault.
+QString bracketFailureReason(const BracketReport& report, const ConversionJob& job,
+                             const QStringList& frames) {
+  const QString frame = frames.value(report.frame);
+  switch (report.status) {
+    case BracketStatus::Ok:
+    case BracketStatus::SinkFailed:
+    case BracketStatus::TooFewFrames:
+      break;
+    case BracketStatus::CannotOpen:
+    case BracketStatus::NotJpeg:
+      return QStringLiteral("cannot read ") + frame + QStringLiteral(" as a JPEG image");
+    case BracketStatus::TooLarge:
+      return frame + QStringLiteral(" has too many pixels");
+    case BracketStatus::TooManyScans:
+      return frame + QStringLiteral(" has too many progressive scans");
+    case BracketStatus::Unsupported:
+      return frame + QStringLiteral(" is neither colour nor grey");
+    case BracketStatus::Rotated:
+      return frame + QStringLiteral(" is turned by its Exif orientation; only upright frames can be merged");
+    case BracketStatus::SizeMismatch:
+      return frame + QStringLiteral(" differs in size from the other frames");
+    case BracketStatus::DecodeFailed:
+      return QStringLiteral("the JPEG data of ") + frame + QStringLiteral(" is damaged");
+  }
+  switch (job.lastFailure) {
+    case ConversionFailure::NameRefused:
+      return QStringLiteral("its output name ") + job.outputPath +
+             QStringLiteral(" is already taken by an earlier bracket");
+    case ConversionFailure::OutputIsInput:
+      return QStringLiteral("the output would replace a frame");
+    case ConversionFailure::StepFailed:
+      return QStringLiteral("a step of the conversion failed");
+    default:
+      return QStringLiteral("cannot save ") + job.outputPath;
+  }
+}
+
+// A batch whose inputs are merged as exposure brackets, one bracket after the other (a merge
+// keeps every core busy by itself). Numbers and names follow the brackets' order.
+BatchRunStatus runBrackets(ConsoleRecords& r, const RunPrinter& out, const std::vector<BatchInput>& inputs) {
+  if (r.job.outputExtension != QLatin1String("hdr")) {
+    platform::printLine(QStringLiteral("Error: A merge writes HDR only"));
+    return BatchRunStatus::NotAll;
+  }
+  const QString refused = mergeRefusedStep(r.settings);
+  if (!refused.isEmpty()) {
+    platform::printLine(QStringLiteral("Error: A merge cannot apply the ") + refused +
+                        QStringLiteral(" step; turn it off"));
+    return BatchRunStatus::NotAll;
+  }
+  const int size = r.state.bracket;
+  std::vector<double> given;
+  if (!r.state.mergeExposures.isEmpty()) {
+    const std::optional<std::vector<double>> list = parseExposureList(r.state.mergeExposures);
+    if (!list || size < 2 || static_cast<int>(list->size()) != size) {
+      platform::printLine(
+          QStringLiteral("Error: Invalid merge-ev value (one number per frame of --bracket=N)"));
+      return BatchRunStatus::NotAll;
+    }
+    given = *list;
+  }
+  describeMerge(r.settings, r.state, out);
+  std::vector<std::vector<int>> groups;
+  if (size > 0) {
+    groups = bracketsOfSize(static_cast<int>(inputs.size()), size);
+  } else {
+    std::vector<Shot> shots;
+    for (const BatchInput& input : inputs) shots.push_back(readShot(input.inputPath));
+    groups = bracketsByCapture(shots);
+  }
+
+  out.status(r.strings.text("General", "Converting"));
+  platform::catchInterrupts();
+  const int total = static_cast<int>(groups.size());
+  int converted = 0;
+  QHash<QString, bool> saved;
+  {
+    BatchLines lines(r.settings, r.state.quiet, total);
+    for (const std::vector<int>& group : groups) {
+      if (platform::interruptRequested()) break;
+      QStringList paths;
+      for (const int index : group) paths << inputs[static_cast<size_t>(index)].inputPath;
+      const QString named = paths.join(QStringLiteral(" + "));
+      const int count = static_cast<int>(paths.size());
+      if (count < 2 || (size > 0 && count < size)) {
+        lines.settled(named, false, QString(),
+                      size > 0
+                          ? QStringLiteral("an incomplete bracket of %1 of %2 frames").arg(count).arg(size)
+                          : QStringLiteral("no other exposure was taken within 2 seconds"));
+        continue;
+      }
+      const BracketPlan plan = planBracket(paths, given);
+      if (!plan.ok) {
+        lines.settled(named, false, QString(),
+                      QStringLiteral("no exposure time or bias in the Exif data of ") + plan.missing);
+        continue;
+      }
+      // The reference (the middle exposure) names the output and places it.
+      const auto reference = static_cast<size_t>(group[static_cast<size_t>(paths.indexOf(plan.frames[0]))]);
+      ConversionJob job = r.job;
+      job.inputPath = plan.frames[0];
+      job.outputFolder = inputs[reference].outputFolder;
+      job.relativeSubfolder = inputs[reference].relativeSubfolder;
+      job.counter = r.job.counter + converted;
+      job.randomValue = drawRandomValue();
+      const BracketReport report = convertBracket(r.settings, job, plan.frames.mid(1), plan.stops,
+                                                  [&](const QString& path) { return saved.contains(path); });
+      if (!report.responseWarning.empty())
+        lines.warning(
+            QStringLiteral("Warning: The camera response could not be recovered from the frames (") +
+            QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed: ") + named);
+      if (job.lastDecodeWarning)
+        lines.warning(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete: ") + named);
+      const bool ok = report.status == BracketStatus::Ok && job.lastFailure == ConversionFailure::None;
+      if (ok) {
+        ++converted;
+        saved.insert(job.outputPath, true);
+        applyFileDate(r.settings, job.inputPath, job.outputPath);
+      }
+      lines.settled(named, ok, job.outputPath,
+                    ok ? QString() : bracketFailureReason(report, job, plan.frames));
+    }
+  }
+  if (converted > 0) {
+    out.status(r.strings.text("Msg", "Conversion complete"));
+    out.status(fillPlaceholders(r.strings.text("Msg", "Files converted"), number(converted), number(total),
+                                QString(), QString()));
+  } else {
+    platform::printLine(r.strings.text("Msg", "Conversion is not complete"));
+  }
+  return converted == total ? BatchRunStatus::AllConverted : BatchRunStatus::NotAll;
+}
+
 }  // namespace
 
 BatchRunStatus consoleBatchRun(ConsoleRecords& r) {
@@ -587,6 +731,7 @@ BatchRunStatus consoleBatchRun(ConsoleRecords& r) {
     platform::printLine(text("Msg", "Empty input files"));
     return BatchRunStatus::NotAll;
   }
+  if (r.state.bracket != 0) return runBrackets(r, out, inputs);
 
   out.status(text("General", "Converting"));
   platform::catchInterrupts();

@@ -120,6 +120,13 @@ constexpr OptionSpec kOptions[] = {
     explained(control({"--JOBS"}, R::Jobs, K::Integer, "NUM", "Conversions at once in a batch"),
               "The default is the number of cores. Each output is the same, byte for byte, whatever "
               "the number; memory grows with it, not with the number of files."),
+    explained(control({"--BRACKET"}, R::Bracket, K::Text, "N|auto", "Merge a batch's exposure brackets"),
+              "With --batch, merges the inputs (in name order) as exposure brackets into one Radiance "
+              "file each, named after the bracket's middle exposure: N takes groups of N consecutive "
+              "files (2 to 9); auto groups consecutive shots whose exposures differ and whose capture "
+              "times lie within 2 seconds of the shot before. A file left without a bracket fails. "
+              "--merge-ev, when given, holds one value per frame of a group of N. The merge options "
+              "apply as with --merge. Example: quillet --batch --bracket=auto -o out shoot/"),
     explained(control({"--RECURSIVE"}, R::Recursive, K::None, "", "Take the subfolders of batch folders too"),
               "With Keep Subfolders on (the default; --no-subfolders turns it off) the outputs keep "
               "the folder structure below the folder named under the output folder; missing folders "

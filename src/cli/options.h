@@ -35,6 +35,7 @@ enum class OptionRole : uint8_t {
   Batch,      // converts every path given
   Jobs,       // conversions at once
   Recursive,  // folders' subfolders too
+  Bracket,    // merge the batch's inputs as exposure brackets
   // Switches that count only as the first parameter.
   Help,
   Version,

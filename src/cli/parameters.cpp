@@ -134,6 +134,14 @@ void scanParameters(const QStringList& parameters, Settings& settings, Conversio
       case OptionRole::Recursive:
         state.recursive = true;
         break;
+      case OptionRole::Bracket:
+        state.bracket =
+            value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0 ? -1 : parseOptionInteger(value);
+        if (state.bracket == 0 || state.bracket < -1 || state.bracket == 1 || state.bracket > 9) {
+          state.error = ScanError::InvalidBracket;
+          return;
+        }
+        break;
       case OptionRole::Help:
       case OptionRole::Version:
       case OptionRole::Uninstall:

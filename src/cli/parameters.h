@@ -15,6 +15,7 @@ enum class ScanError {
   IncorrectParameterCount,  // a missing, empty or dash-prefixed value
   InvalidProfile,           // "--profile=FILE" names a file that cannot be read
   InvalidJobs,              // "--jobs=N" with N below 1
+  InvalidBracket,           // "--bracket=" neither 2..9 nor "auto"
 };
 
 struct ConsoleState {
@@ -29,6 +30,7 @@ struct ConsoleState {
   bool batch = false;
   int jobs = 0;  // 0: the number of cores
   bool recursive = false;
+  int bracket = 0;         // frames per bracket; -1: grouped by capture; 0: no merge
   QStringList batchPaths;  // -i values and the parameters that are no option, in order
 };
 

@@ -3,6 +3,7 @@
 #include "convert/naming.h"
 #include "hdr/rgbe_rows.h"
 #include "metadata/exif.h"
+#include "platform/files.h"
 #include "platform/whole_file.h"
 
 #include "convert/bitmap.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -119,7 +121,8 @@ BracketOptions bracketOptions(const Settings& settings) {
 }
 
 BracketReport convertBracket(const Settings& settings, ConversionJob& job, const QStringList& others,
-                             const std::vector<double>& stops) {
+                             const std::vector<double>& stops,
+                             const std::function<bool(const QString&)>& nameTaken) {
   job.lastFailure = ConversionFailure::None;
   job.lastDecodeWarning = false;
   job.lastStreamed = false;
@@ -140,6 +143,21 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   job.resultHeight = probe.header.height;
   job.outputPath = expandMask(settings, job);
 
+  // True when the output may not take the name the mask gave it.
+  const auto nameRefused = [&] {
+    if (platform::isSameFile(job.outputPath, job.inputPath) ||
+        std::any_of(others.begin(), others.end(),
+                    [&](const QString& frame) { return platform::isSameFile(job.outputPath, frame); })) {
+      job.lastFailure = ConversionFailure::OutputIsInput;
+      return true;
+    }
+    if (nameTaken && nameTaken(job.outputPath)) {
+      job.lastFailure = ConversionFailure::NameRefused;
+      return true;
+    }
+    return false;
+  };
+
   BracketReport report;
   if (hasGeometry(settings)) {
     // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
@@ -159,6 +177,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     job.resultWidth = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
     job.resultHeight = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
     job.outputPath = expandMask(settings, job);
+    if (nameRefused()) return report;
     const bool written = platform::writeReplacing(job.outputPath, [&](FILE* file) {
       RadianceWriter writer(file);
       writer.statePrimaries(true);
@@ -167,6 +186,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     if (!written) job.lastFailure = ConversionFailure::CannotSave;
     return report;
   }
+  if (nameRefused()) return report;
   const bool saved = platform::writeReplacing(job.outputPath, [&](FILE* file) {
     RadianceWriter writer(file);
     report = mergeBracketToRadiance(frames, 0, options, writer);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,8 @@ BracketOptions bracketOptions(const Settings& settings);
 // Merges job.inputPath (the reference, exposure stops[0]) with `others` (stops[1..]) into the
 // file the mask names (job.outputPath, job.resultWidth/Height are set), through a temporary
 // file renamed over the target. job.lastFailure is CannotSave when the file could not be
-// written; the report says everything else.
+// written; the report says everything else. Nothing is written over a frame (OutputIsInput) or
+// over a name that `nameTaken` says is taken (NameRefused).
 BracketReport convertBracket(const Settings& settings, ConversionJob& job, const QStringList& others,
-                             const std::vector<double>& stops);
+                             const std::vector<double>& stops,
+                             const std::function<bool(const QString&)>& nameTaken = {});

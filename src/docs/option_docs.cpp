@@ -107,6 +107,7 @@ QString sectionKey(const OptionSpec& option) {
     case R::Batch:
     case R::Jobs:
     case R::Recursive:
+    case R::Bracket:
       return QStringLiteral("batch");
     case R::MergeFrame:
     case R::MergeExposures:

@@ -2,6 +2,7 @@
 // failures, name collisions, folders and a stop by Ctrl+C.
 #include "app/startup.h"
 #include "platform/instance_lock.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Requests the console cannot honour: each is named by one warning line on standard error while
 // standard output stays as it is; a worker thread that cannot start fails the run cleanly.
+#include "support/print_qstring.h"
+
 #include <FreeImage.h>
 
 #include <QDir>
@@ -16,8 +18,6 @@
 
 #include <optional>
 #include <vector>
-
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

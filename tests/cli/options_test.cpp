@@ -102,7 +102,7 @@ TEST(OptionTable, TargetsExistAndNamesAreDistinct) {
       EXPECT_FALSE(listKeywords(option.keywordList).isEmpty()) << option.names[0];
     }
   }
-  EXPECT_EQ(names.size(), 134);  // with --batch, --jobs and --recursive
+  EXPECT_EQ(names.size(), 135);  // with --batch, --jobs, --recursive and --bracket
 }
 
 TEST(OptionTable, IntegersReadDecimalHexAndBinary) {

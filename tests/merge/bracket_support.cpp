@@ -85,7 +85,8 @@ bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& cur
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias) {
+std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias,
+                               const std::string& captured) {
   struct Entry {
     unsigned tag, type;
     uint32_t num;
@@ -98,6 +99,7 @@ std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, dou
   if (exposureTime > -1000) entries.push_back({0x829A, 5, rational(exposureTime).first, 100000});
   if (fNumber > -1000) entries.push_back({0x829D, 5, rational(fNumber).first, 100000});
   if (iso > -1000) entries.push_back({0x8827, 3, static_cast<uint32_t>(iso), 0});
+  if (!captured.empty()) entries.push_back({0x9003, 2, 20, 0});  // tags in ascending order
   if (bias > -1000)
     entries.push_back(
         {0x9204, 10, static_cast<uint32_t>(static_cast<int32_t>(std::lround(bias * 100))), 100});
@@ -117,6 +119,14 @@ std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, dou
   u16(static_cast<unsigned>(entries.size()));
   std::vector<uint8_t> tail;
   for (const Entry& e : entries) {
+    if (e.type == 2) {  // ASCII: 19 characters and the terminating zero
+      u16(e.tag), u16(e.type), u32(20), u32(extra);
+      extra += 20;
+      std::string text = captured.substr(0, 19);
+      text.resize(20, '\0');
+      tail.insert(tail.end(), text.begin(), text.end());
+      continue;
+    }
     u16(e.tag), u16(e.type), u32(1);
     if (e.type == 3) {
       u16(e.num), u16(0);

@@ -38,8 +38,10 @@ std::vector<uint8_t> renderFrame(const FrameSpec& spec, const Curve& curve);
 bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& curve,
                 const std::vector<uint8_t>& exif = {});
 
-// A little-endian Exif block: exposure time, f-number, ISO and bias when given (> -1000).
-std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias);
+// A little-endian Exif block: exposure time, f-number, ISO and bias when given (> -1000), and
+// the capture time ("YYYY:MM:DD HH:MM:SS") when not empty.
+std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias,
+                               const std::string& captured = {});
 
 // Collects a merge's rows.
 class FloatSink : public MergeSink {

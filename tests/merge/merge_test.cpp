@@ -2,6 +2,7 @@
 // ghosts, sizes, and the console road (with and without --merge).
 #include "bracket_support.h"
 
+#include "convert/bracket_groups.h"
 #include "merge/bracket_merge.h"
 #include "merge/exposures.h"
 #include "merge/preview.h"
@@ -362,3 +363,87 @@ TEST_F(MergeConsole, WithoutMergeNothingChanges) {
 }
 
 }  // namespace
+
+// Grouping a batch into brackets: by capture time and differing exposures, or by a fixed size.
+TEST(BracketGroups, ByCaptureTimeAndDifferingExposureOrBySize) {
+  const auto shot = [](double stops, double seconds) { return Shot{stops, seconds}; };
+  const std::vector<Shot> shots = {
+      shot(-2, 100.0),
+      shot(0, 100.5),
+      shot(2, 101.0),  // one bracket
+      shot(-2, 104.0),
+      shot(0, 105.0),             // a pause of 3 s starts another
+      shot(0, 105.5),             // a repeated exposure starts another
+      Shot{std::nullopt, 106.0},  // no exposure: alone
+      shot(1, 200.0),
+      Shot{1.0, std::nullopt},  // no capture time: alone
+  };
+  EXPECT_EQ(bracketsByCapture(shots), (std::vector<std::vector<int>>{{0, 1, 2}, {3, 4}, {5}, {6}, {7}, {8}}));
+  std::vector<Shot> long_run;
+  for (int i = 0; i < 12; ++i) long_run.push_back(shot(i, 10.0 + i));
+  EXPECT_EQ(bracketsByCapture(long_run, 2.0, 9).front().size(), 9u);
+  EXPECT_EQ(bracketsOfSize(7, 3), (std::vector<std::vector<int>>{{0, 1, 2}, {3, 4, 5}, {6}}));
+}
+
+TEST_F(MergeConsole, BatchBracketsAreMergedAsSingleMergesWouldBe) {
+  Scene scene;
+  struct Frame {
+    const char* name;
+    double stops;
+    double time;
+    const char* captured;
+  };
+  const Frame frames[] = {
+      {"1a.jpg", 0, 1.0 / 8, "2026:05:01 12:00:00"}, {"1b.jpg", -2, 1.0 / 32, "2026:05:01 12:00:01"},
+      {"1c.jpg", 2, 1.0 / 2, "2026:05:01 12:00:01"}, {"2a.jpg", -2, 1.0 / 32, "2026:05:01 12:03:00"},
+      {"2b.jpg", 0, 1.0 / 8, "2026:05:01 12:03:01"}, {"2c.jpg", 2, 1.0 / 2, "2026:05:01 12:03:02"},
+      {"3.jpg", 0, 1.0 / 8, "2026:05:01 13:00:00"},
+  };
+  QDir(dir_.path()).mkpath(QStringLiteral("in"));
+  QDir(dir_.path()).mkpath(QStringLiteral("single"));
+  for (const Frame& f : frames)
+    ASSERT_TRUE(writeFrame(path((std::string("in/") + f.name).c_str()), {f.stops, {}, scene}, srgbCurve,
+                           exifBlock(f.time, 4.0, 100, -1000, f.captured)));
+  // What single merges write, each named after its middle exposure.
+  ASSERT_EQ(run({"-q", "-i", "in/1a.jpg", "--merge=in/1b.jpg", "--merge=in/1c.jpg", "-o", "single"}).status,
+            0);
+  ASSERT_EQ(run({"-q", "-i", "in/2b.jpg", "--merge=in/2a.jpg", "--merge=in/2c.jpg", "-o", "single"}).status,
+            0);
+  const QString in = QDir(dir_.path()).filePath(QStringLiteral("in"));
+  const QString out = QDir(dir_.path()).filePath(QStringLiteral("out"));
+  for (const char* grouping : {"--bracket=auto", "--bracket=3"}) {
+    QDir(out).removeRecursively();
+    const Result r = run({"--batch", grouping, "-o", out, in});
+    EXPECT_EQ(r.status, 1) << grouping;  // the lone shot fails
+    EXPECT_TRUE(r.out.contains("OK " + in + "/1a.jpg + " + in + "/1b.jpg + " + in + "/1c.jpg -> " + out +
+                               "/1a.hdr\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("OK " + in + "/2a.jpg + " + in + "/2b.jpg + " + in + "/2c.jpg -> " + out +
+                               "/2b.hdr\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("FAILED " + in + "/3.jpg: ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("Conversion complete\nFiles converted: 2 of 3\n")) << r.out.toStdString();
+    for (const char* name : {"1a.hdr", "2b.hdr"}) {
+      const QByteArray single = read(QStringLiteral("single/") + name);
+      ASSERT_FALSE(single.isEmpty());
+      EXPECT_EQ(read(QStringLiteral("out/") + name), single) << grouping << ' ' << name;
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"1a.hdr", "2b.hdr"}));
+  }
+  // Numbered in bracket order; a name an earlier bracket has fails the later one.
+  QDir(out).removeRecursively();
+  Result r = run({"--batch", "-q", "--bracket=3", "--filename-mask=%n%.%ext%", "-o", "out", "in"});
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"00001.hdr", "00002.hdr"}));
+  EXPECT_EQ(read(QStringLiteral("out/00002.hdr")), read(QStringLiteral("single/2b.hdr")));
+  r = run({"--batch", "-q", "--bracket=3", "--filename-mask=same.%ext%", "-o", "out", "in/1a.jpg",
+           "in/1b.jpg", "in/1c.jpg", "in/2a.jpg", "in/2b.jpg", "in/2c.jpg"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("is already taken by an earlier bracket")) << r.err.toStdString();
+  EXPECT_EQ(read(QStringLiteral("out/same.hdr")), read(QStringLiteral("single/1a.hdr")));
+  // Wrong values are command-line errors.
+  for (const char* bad : {"--bracket=1", "--bracket=10", "--bracket=many"}) {
+    r = run({"--batch", bad, "-o", "out", "in"});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out, QStringLiteral("Error: Invalid bracket value\n")) << bad;
+  }
+}
