@@ -3,6 +3,7 @@
 #include "convert/colour.h"
 #include "convert/format_tables.h"
 #include "i18n/string_table.h"
+#include "settings/choices.h"
 #include "settings/config_file.h"
 #include "settings/fields.h"
 #include "settings/format_lists.h"
@@ -704,8 +705,9 @@ void PreferencesWindow::applyRule(const QString& controller) {
   if (controller == QLatin1String("Input/RAW Load As")) {
     // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
     setRowsEnabled({"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"},
-                   index == 1 || index == 2);
-    setRowsEnabled({"Input/RAW Tone Mapping"}, index == 4 || index == 5);
+                   index == stored(RawLoadAs::Rgb8) || index == stored(RawLoadAs::Rgb16));
+    setRowsEnabled({"Input/RAW Tone Mapping"},
+                   index == stored(RawLoadAs::Rgb48Hs) || index == stored(RawLoadAs::Rgb48));
   } else if (controller == QLatin1String("Input/Format") || controller == QLatin1String("Output/Format")) {
     const QStringList& formats = formatListOf(r->group);
     const int entry = r->list->currentData().isValid() ? r->list->currentData().toInt() : -1;
@@ -721,16 +723,18 @@ void PreferencesWindow::applyRule(const QString& controller) {
   } else if (controller == QLatin1String("Adjustment/Do Image Threshold")) {
     setRowsEnabled({"Adjustment/Image Threshold"}, checked);
   } else if (controller == QLatin1String("Frame/Do Frame")) {
-    showPanel(QStringLiteral("Frame"), index == 1 ? QStringLiteral("solid") : QString());
+    showPanel(QStringLiteral("Frame"),
+              index == stored(FrameType::Solid) ? QStringLiteral("solid") : QString());
   } else if (controller == QLatin1String("Watermark/Text Size")) {
-    setRowVisible(QStringLiteral("Watermark/Text Scale"), index == 1);
+    setRowVisible(QStringLiteral("Watermark/Text Scale"), index == stored(WatermarkSize::Scaled));
   } else if (controller == QLatin1String("Watermark/Image Size")) {
-    setRowVisible(QStringLiteral("Watermark/Image Scale"), index == 1);
+    setRowVisible(QStringLiteral("Watermark/Image Scale"), index == stored(WatermarkSize::Scaled));
   } else if (controller == QLatin1String("Watermark/Do Watermark")) {
-    showPanel(QStringLiteral("Watermark"),
-              index == 1 ? QStringLiteral("text") : (index == 2 ? QStringLiteral("image") : QString()));
+    showPanel(QStringLiteral("Watermark"), index == stored(WatermarkType::Text)    ? QStringLiteral("text")
+                                           : index == stored(WatermarkType::Image) ? QStringLiteral("image")
+                                                                                   : QString());
   } else if (controller == QLatin1String("Advanced/File Timestamp")) {
-    setRowsEnabled({"Advanced/Custom Timestamp"}, index == 2);
+    setRowsEnabled({"Advanced/Custom Timestamp"}, index == stored(FileTimestamp::Custom));
   }
 }
 
@@ -808,7 +812,9 @@ void PreferencesWindow::chooseFont(Row& row) {
   if (chosen->pointSizeF() > 0) sizeRow->edit->setText(QString::number(qRound(chosen->pointSizeF())));
   const bool bold = chosen->weight() >= QFont::Bold;
   const bool italic = chosen->style() != QFont::StyleNormal;
-  styleRow->list->setCurrentIndex((bold ? 1 : 0) + (italic ? 2 : 0));
+  const FontStyle style = bold ? (italic ? FontStyle::BoldItalic : FontStyle::Bold)
+                               : (italic ? FontStyle::Italic : FontStyle::Regular);
+  styleRow->list->setCurrentIndex(stored(style));
 }
 
 void PreferencesWindow::chooseImage(Row& row) {
@@ -842,8 +848,9 @@ QString PreferencesWindow::selectedThemeId() const {
 }
 
 void PreferencesWindow::updateChangeFlag(int shownSize, const QString& shownTheme) {
-  if (shownSize != context_.gui.settings.ui.uiSize) context_.gui.job.interfaceChangeFlag = 2;
-  if (shownTheme != context_.gui.settings.ui.uiTheme) context_.gui.job.interfaceChangeFlag = 1;
+  int32_t& flag = context_.gui.job.interfaceChangeFlag;
+  if (shownSize != context_.gui.settings.ui.uiSize) flag = stored(InterfaceChange::IconSize);
+  if (shownTheme != context_.gui.settings.ui.uiTheme) flag = stored(InterfaceChange::Theme);
 }
 
 void PreferencesWindow::finishApplied() {

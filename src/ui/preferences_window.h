@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,10 +22,13 @@ class QLabel;
 class QTreeWidget;
 struct GuiContext;
 
+// What OK or "Defaults" changed for the main window to follow, as the job's change flag holds it:
+// the theme (and with it every icon), or only the icon size.
+enum class InterfaceChange : int32_t { None = 0, Theme = 1, IconSize = 2 };
+
 struct PreferencesContext {
   // Settings, texts, dialogs and images; the job carries the start page (reset to 0 once the
-  // window is open) and the change flag that OK and "Defaults" set (1 the theme changed, 2 only
-  // the icon size).
+  // window is open) and the change flag that OK and "Defaults" set (InterfaceChange).
   GuiContext& gui;
   // Runs after OK or a confirmed "Defaults" has saved, while the window is still open, with the
   // index of the item selected in this window's output format list.
