@@ -227,7 +227,7 @@ constexpr RowDef kWatermarkRows[] = {
 };
 constexpr RowDef kTextWatermarkRows[] = {
     {.kind = K::Text, .label = "Text", .key = "Text"},
-    {.kind = K::FontList, .label = "Font", .key = "Font"},
+    {.kind = K::FontList, .label = "Font", .key = "Font", .listKey = "Fonts"},
     {.kind = K::Number, .label = "Font Size", .key = "Font Size", .items = kPoints},
     {.kind = K::Number, .label = "Font Leading", .key = "Font Leading", .items = kPixels},
     {.kind = K::ColourList, .label = "Font Color", .key = "Font Color", .listKey = "Font Colors"},

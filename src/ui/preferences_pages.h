@@ -20,7 +20,7 @@ enum class RowKind {
   Gamma,       // slider of value x 100 + spin box showing two decimals (gamma, exposure)
   Colour,      // swatch button + read-only hexadecimal edit
   ColourList,  // colours of a list field with "..." opening the colour dialog
-  FontList,    // names of `Watermark/Fonts` with "..." opening the font dialog
+  FontList,    // font names of a list field with "..." opening the font dialog
   Date,
 };
 
@@ -35,7 +35,7 @@ struct RowDef {
   int maximum = 0;
   int offset = 0;
   const char* unitKey = nullptr;  // Number: field holding the unit list's index
-  const char* listKey = nullptr;  // ColourList: the field holding the offered colours
+  const char* listKey = nullptr;  // ColourList, FontList: the field holding the offered entries
 };
 
 // A panel below a page's first row, at (0, 40), 450 x 215.

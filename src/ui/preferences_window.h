@@ -4,7 +4,6 @@
 #pragma once
 
 #include "settings/defaults.h"
-#include "themes/themes.h"
 #include "ui/preferences_pages.h"
 
 #include <QDialog>
@@ -21,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QTreeWidget;
 struct GuiContext;
+struct PreferencesRow;
 
 // What OK or "Defaults" changed for the main window to follow, as the job's change flag holds it:
 // the theme (and with it every icon), or only the icon size.
@@ -56,16 +56,10 @@ class PreferencesWindow : public QDialog {
   void pressDefaults();
 
  private:
-  struct Row;
-
   void buildWindow();
   void buildPage(int number, const PageDef& def);
-  void addRow(QWidget* parent, int index, const RowDef& def, const QString& group, const QString& panel);
-  Row* row(const QString& name) const;
-
-  void fillRow(Row& row);
-  void storeRow(Row& row);
-  void connectRow(Row& row);
+  void addRow(std::unique_ptr<PreferencesRow> row);
+  PreferencesRow* row(const QString& name) const;
 
   void showPage(int number);
   void applyRule(const QString& controller);
@@ -73,20 +67,13 @@ class PreferencesWindow : public QDialog {
   void setRowVisible(const QString& name, bool visible);
   void showPanel(const QString& group, const QString& id);
 
-  void chooseRowColour(Row& row);
-  void chooseListColour(Row& row);
-  void chooseFont(Row& row);
-  void chooseImage(Row& row);
-
-  int selectedThemeIndex() const;
   QString selectedThemeId() const;
   void updateChangeFlag(int shownSize, const QString& shownTheme);
   void finishApplied();
 
   PreferencesContext context_;
-  std::vector<themes::ThemeEntry> themes_;  // the theme list's items, by position
-  std::vector<std::unique_ptr<Row>> rows_;
-  QHash<QString, Row*> rowsByName_;
+  std::vector<std::unique_ptr<PreferencesRow>> rows_;
+  QHash<QString, PreferencesRow*> rowsByName_;
   QHash<QString, QWidget*> panels_;  // "Group/id"
   QTreeWidget* tree_ = nullptr;
   QLabel* header_ = nullptr;
