@@ -1,5 +1,7 @@
 #include "ui/preferences_pages.h"
 
+#include "settings/choices.h"
+
 namespace {
 
 using K = RowKind;
@@ -303,6 +305,43 @@ constexpr PageDef kPages[] = {
 };
 static_assert(std::size(kPages) == kPageCount);
 
+// Rule values: the list items, or a ticked check box, that turn a rule on.
+template <class... Choice>
+constexpr uint32_t oneOf(Choice... choices) {
+  return ((1u << stored(choices)) | ...);
+}
+constexpr uint32_t kTicked = 1u << 1;
+
+using E = RuleEffect;
+constexpr RuleDef kRules[] = {
+    // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
+    {"Input/RAW Load As",
+     oneOf(RawLoadAs::Rgb8, RawLoadAs::Rgb16),
+     E::Enable,
+     {"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"}},
+    {"Input/RAW Load As", oneOf(RawLoadAs::Rgb48Hs, RawLoadAs::Rgb48), E::Enable, {"Input/RAW Tone Mapping"}},
+    {"Input/Format", 0, E::ShowFormatPanel, {}},
+    {"Output/Format", 0, E::ShowFormatPanel, {}},
+    {"Transform/Do Image Rotation",
+     kTicked,
+     E::Enable,
+     {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"}},
+    {"Transform/Do Image Resize",
+     kTicked,
+     E::Enable,
+     {"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
+      "Transform/Image Resize Type", "Transform/Image Resize Algorithm"}},
+    {"Adjustment/Do Image Threshold", kTicked, E::Enable, {"Adjustment/Image Threshold"}},
+    {"Frame/Do Frame", oneOf(FrameType::Solid), E::Show, {"Frame/solid"}},
+    {"Watermark/Text Size", oneOf(WatermarkSize::Scaled), E::Show, {"Watermark/Text Scale"}},
+    {"Watermark/Image Size", oneOf(WatermarkSize::Scaled), E::Show, {"Watermark/Image Scale"}},
+    {"Watermark/Do Watermark", oneOf(WatermarkType::Text), E::Show, {"Watermark/text"}},
+    {"Watermark/Do Watermark", oneOf(WatermarkType::Image), E::Show, {"Watermark/image"}},
+    {"Advanced/File Timestamp", oneOf(FileTimestamp::Custom), E::Enable, {"Advanced/Custom Timestamp"}},
+};
+
 }  // namespace
 
 std::span<const PageDef> preferencesPages() { return kPages; }
+
+std::span<const RuleDef> preferencesRules() { return kRules; }

@@ -26,21 +26,6 @@ constexpr int kPanelHeight = 215;
 constexpr int kContentWidth = 420;
 constexpr int kScrollStep = 10;
 
-// Rules that follow a list or check box, in the order they are applied when the window opens.
-constexpr const char* kRuleOrder[] = {
-    "Input/RAW Load As",
-    "Input/Format",
-    "Output/Format",
-    "Transform/Do Image Rotation",
-    "Transform/Do Image Resize",
-    "Adjustment/Do Image Threshold",
-    "Frame/Do Frame",
-    "Watermark/Text Size",
-    "Watermark/Image Size",
-    "Watermark/Do Watermark",
-    "Advanced/File Timestamp",
-};
-
 QWidget* makeScrollArea(QWidget* parent, const QRect& geometry, int contentHeight, QWidget** content) {
   auto* area = new QScrollArea(parent);
   area->setGeometry(geometry);
@@ -64,17 +49,16 @@ PreferencesWindow::PreferencesWindow(PreferencesContext context, QWidget* owner)
   const RowSurroundings around{context_.gui, this, rowsByName_};
   for (auto& row : rows_) fillRow(*row, around);
   for (auto& row : rows_) connectRow(*row, around);
-  for (auto& row : rows_) {
-    // Lists and check boxes bring the rows that depend on them up to date.
-    const RowKind kind = row->def->kind;
-    const QString name = row->name;
-    if (kind == RowKind::List || kind == RowKind::InputFormat || kind == RowKind::OutputFormat)
-      connect(row->list, &QComboBox::currentIndexChanged, this, [this, name] { applyRule(name); });
-    else if (kind == RowKind::Check)
-      connect(row->check, &QCheckBox::toggled, this, [this, name] { applyRule(name); });
+  for (const RuleDef& rule : preferencesRules()) {
+    // The rule follows its source from now on.
+    const PreferencesRow* source = row(QString::fromLatin1(rule.source));
+    if (source != nullptr && source->list != nullptr)
+      connect(source->list, &QComboBox::currentIndexChanged, this, [this, &rule] { applyRule(rule); });
+    if (source != nullptr && source->check != nullptr)
+      connect(source->check, &QCheckBox::toggled, this, [this, &rule] { applyRule(rule); });
+    applyRule(rule);
   }
-  for (const char* controller : kRuleOrder) applyRule(QString::fromLatin1(controller));
-  setRowVisible(QStringLiteral("Advanced/Keep Subfolders"), false);
+  for (QWidget* widget : row(QStringLiteral("Advanced/Keep Subfolders"))->widgets()) widget->hide();
 
   int start = context_.gui.job.preferencesPage;
   if (start < 0 || start >= kPageCount) start = 0;
@@ -212,61 +196,31 @@ void PreferencesWindow::showPage(int number) {
   header_->setText(tree_->topLevelItem(number)->text(0));
 }
 
-void PreferencesWindow::applyRule(const QString& controller) {
-  const PreferencesRow* r = row(controller);
-  if (r == nullptr) return;
-  const int index = r->list != nullptr ? r->list->currentIndex() : -1;
-  const bool checked = r->check != nullptr && r->check->isChecked();
-  if (controller == QLatin1String("Input/RAW Load As")) {
-    // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
-    setRowsEnabled({"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"},
-                   index == stored(RawLoadAs::Rgb8) || index == stored(RawLoadAs::Rgb16));
-    setRowsEnabled({"Input/RAW Tone Mapping"},
-                   index == stored(RawLoadAs::Rgb48Hs) || index == stored(RawLoadAs::Rgb48));
-  } else if (controller == QLatin1String("Input/Format") || controller == QLatin1String("Output/Format")) {
-    showPanel(r->group, selectedFormat(*r));
-  } else if (controller == QLatin1String("Transform/Do Image Rotation")) {
-    setRowsEnabled(
-        {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"},
-        checked);
-  } else if (controller == QLatin1String("Transform/Do Image Resize")) {
-    setRowsEnabled({"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
-                    "Transform/Image Resize Type", "Transform/Image Resize Algorithm"},
-                   checked);
-  } else if (controller == QLatin1String("Adjustment/Do Image Threshold")) {
-    setRowsEnabled({"Adjustment/Image Threshold"}, checked);
-  } else if (controller == QLatin1String("Frame/Do Frame")) {
-    showPanel(QStringLiteral("Frame"),
-              index == stored(FrameType::Solid) ? QStringLiteral("solid") : QString());
-  } else if (controller == QLatin1String("Watermark/Text Size")) {
-    setRowVisible(QStringLiteral("Watermark/Text Scale"), index == stored(WatermarkSize::Scaled));
-  } else if (controller == QLatin1String("Watermark/Image Size")) {
-    setRowVisible(QStringLiteral("Watermark/Image Scale"), index == stored(WatermarkSize::Scaled));
-  } else if (controller == QLatin1String("Watermark/Do Watermark")) {
-    showPanel(QStringLiteral("Watermark"), index == stored(WatermarkType::Text)    ? QStringLiteral("text")
-                                           : index == stored(WatermarkType::Image) ? QStringLiteral("image")
-                                                                                   : QString());
-  } else if (controller == QLatin1String("Advanced/File Timestamp")) {
-    setRowsEnabled({"Advanced/Custom Timestamp"}, index == stored(FileTimestamp::Custom));
+void PreferencesWindow::applyRule(const RuleDef& rule) {
+  const PreferencesRow* source = row(QString::fromLatin1(rule.source));
+  if (source == nullptr) return;
+  if (rule.effect == RuleEffect::ShowFormatPanel) {
+    const QString prefix = source->group + QLatin1Char('/');
+    for (auto it = panels_.cbegin(); it != panels_.cend(); ++it)
+      if (it.key().startsWith(prefix)) it.value()->setVisible(it.key() == prefix + selectedFormat(*source));
+    return;
   }
-}
-
-void PreferencesWindow::setRowsEnabled(std::initializer_list<const char*> names, bool enabled) {
-  for (const char* name : names) {
-    if (const PreferencesRow* r = row(QString::fromLatin1(name)))
-      for (QWidget* widget : r->widgets()) widget->setEnabled(enabled);
+  const int value =
+      source->list != nullptr ? source->list->currentIndex() : (source->check->isChecked() ? 1 : 0);
+  const bool on = value >= 0 && value < 32 && ((rule.values >> value) & 1u) != 0;
+  for (const char* target : rule.targets) {
+    if (target == nullptr) continue;
+    const QString name = QString::fromLatin1(target);
+    const PreferencesRow* r = row(name);
+    QList<QWidget*> widgets = r != nullptr ? r->widgets() : QList<QWidget*>();
+    if (QWidget* panel = panels_.value(name)) widgets.append(panel);
+    for (QWidget* widget : widgets) {
+      if (rule.effect == RuleEffect::Enable)
+        widget->setEnabled(on);
+      else
+        widget->setVisible(on);
+    }
   }
-}
-
-void PreferencesWindow::setRowVisible(const QString& name, bool visible) {
-  if (const PreferencesRow* r = row(name))
-    for (QWidget* widget : r->widgets()) widget->setVisible(visible);
-}
-
-void PreferencesWindow::showPanel(const QString& group, const QString& id) {
-  const QString prefix = group + QLatin1Char('/');
-  for (auto it = panels_.cbegin(); it != panels_.cend(); ++it)
-    if (it.key().startsWith(prefix)) it.value()->setVisible(it.key() == prefix + id);
 }
 
 QString PreferencesWindow::selectedThemeId() const {

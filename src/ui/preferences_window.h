@@ -62,10 +62,8 @@ class PreferencesWindow : public QDialog {
   PreferencesRow* row(const QString& name) const;
 
   void showPage(int number);
-  void applyRule(const QString& controller);
-  void setRowsEnabled(std::initializer_list<const char*> names, bool enabled);
-  void setRowVisible(const QString& name, bool visible);
-  void showPanel(const QString& group, const QString& id);
+  // Enables or shows the rule's targets as its source says.
+  void applyRule(const RuleDef& rule);
 
   QString selectedThemeId() const;
   void updateChangeFlag(int shownSize, const QString& shownTheme);

@@ -3,6 +3,7 @@
 #include "preferences_fixture.h"
 #include "settings/choices.h"
 #include "support/combo_items.h"
+#include "ui/preferences_pages.h"
 #include "ui/range_spin_box.h"
 
 #include <QCheckBox>
@@ -383,6 +384,23 @@ TEST_F(PreferencesWindowTest, RulesAppliedAtOpening) {
   EXPECT_TRUE(control<QWidget>("panel:Watermark/image")->isVisibleTo(window->page(7)));
   EXPECT_FALSE(control<QWidget>("panel:Watermark/text")->isVisibleTo(window->page(7)));
   EXPECT_TRUE(control<QWidget>("Advanced/Custom Timestamp")->isEnabled());
+}
+
+// Every rule follows a list or check box of the window and acts on its rows or panels.
+TEST_F(PreferencesWindowTest, RulesNameControlsOfTheWindow) {
+  open();
+  for (const RuleDef& rule : preferencesRules()) {
+    QWidget* source = control<QWidget>(rule.source);
+    EXPECT_TRUE(qobject_cast<QComboBox*>(source) != nullptr || qobject_cast<QCheckBox*>(source) != nullptr)
+        << rule.source;
+    EXPECT_EQ(rule.effect == RuleEffect::ShowFormatPanel, rule.targets[0] == nullptr) << rule.source;
+    for (const char* target : rule.targets) {
+      if (target == nullptr) continue;
+      const bool isRow = window->findChild<QLabel*>(QString(target) + ".label") != nullptr;
+      const bool isPanel = window->findChild<QWidget*>(QString("panel:") + target) != nullptr;
+      EXPECT_TRUE(isRow || isPanel) << rule.source << " -> " << target;
+    }
+  }
 }
 
 TEST_F(PreferencesWindowTest, RawLoadModeEnablesSizeOrToneMapping) {
