@@ -213,6 +213,31 @@ TEST_F(PreferencesWindowTest, ListItemsInOrder) {
   EXPECT_EQ(control<QComboBox>("Output/pcx:Compression")->currentIndex(), 0);
 }
 
+// A named choice is the position of its item in the list.
+TEST_F(PreferencesWindowTest, ChoicesAreTheirItemPositions) {
+  open();
+  const struct {
+    const char* list;
+    int value;
+    const char* item;
+  } cases[] = {
+      {"Input/RAW Load As", stored(RawLoadAs::Rgb16), "RGB 16-bit"},
+      {"Input/RAW Load As", stored(RawLoadAs::Rgb48Hs), "RGB 48-bit (HS)"},
+      {"Frame/Do Frame", stored(FrameType::Solid), "Solid Color"},
+      {"Watermark/Do Watermark", stored(WatermarkType::Image), "Image"},
+      {"Watermark/Font Style", stored(FontStyle::Italic), "Italic"},
+      {"Watermark/Font Style", stored(FontStyle::BoldItalic), "Bold Italic"},
+      {"Watermark/Font Effect", stored(FontEffect::Strikeout), "Strikethrough"},
+      {"Watermark/Text Size", stored(WatermarkSize::Fixed), "Fixed"},
+      {"Advanced/File Timestamp", stored(FileTimestamp::Custom), "Custom"},
+  };
+  for (const auto& c : cases) {
+    if (auto* list = control<QComboBox>(c.list)) {
+      EXPECT_EQ(list->itemText(c.value), c.item) << c.list;
+    }
+  }
+}
+
 TEST_F(PreferencesWindowTest, FillsControlsFromSettings) {
   settings.general.updateRange = 5;
   settings.general.saveWindowPosition = 0;
