@@ -155,10 +155,12 @@ void makePair(Row& row, QWidget* parent, int y, bool hundredths) {
 // where the kind reacts while the window is open, connect.
 namespace kinds {
 
+// A list across the control column.
 struct WideList {
   static void make(Row& row, QWidget* parent, int y) { row.list = makeList(parent, y, kControlWidth); }
 };
 
+// A narrower list followed by "...".
 struct ListWithBrowse {
   static void make(Row& row, QWidget* parent, int y) {
     row.list = makeList(parent, y, kNarrowControlWidth);
@@ -300,11 +302,12 @@ struct Number {
   static void fill(Row& row, const Around& around) {
     row.edit->setText(QString::number(readInt(*row.field)));
     for (const char* item : row.def->items) row.unit->addItem(around.gui.strings.text("Preferences", item));
-    selectIndex(*row.unit, row.second ? readInt(*row.second) : 0);
+    selectIndex(*row.unit, row.secondField ? readInt(*row.secondField) : 0);
   }
   static void store(const Row& row) {
     writeInt(*row.field, parseDecimalInt(row.edit->text()));
-    if (row.second && row.unit->currentIndex() >= 0) writeInt(*row.second, row.unit->currentIndex());
+    if (row.secondField && row.unit->currentIndex() >= 0)
+      writeInt(*row.secondField, row.unit->currentIndex());
   }
 };
 
@@ -413,7 +416,7 @@ struct ColourList : ListWithBrowse {
   static void fill(Row& row, const Around& around) {
     const Colour selected = parseColor(textField(*row.field));
     int index = -1;
-    for (const QString& entry : listEntries(textField(*row.second))) {
+    for (const QString& entry : listEntries(textField(*row.secondField))) {
       const Colour colour = parseColor(entry);
       row.list->addItem(swatchIcon(colour, kListSwatchSize), colourName(colour, around.gui.strings),
                         colourHex(colour));
@@ -429,7 +432,7 @@ struct ColourList : ListWithBrowse {
     const std::optional<Colour> colour = askColour(around, parseColor(row.list->currentData().toString()));
     if (!colour) return;
     const QString hex = colourHex(*colour);
-    QString& offered = textField(*row.second);
+    QString& offered = textField(*row.secondField);
     const QStringList entries = listEntries(offered);
     const bool known = std::any_of(entries.cbegin(), entries.cend(), [&](const QString& entry) {
       return sameColour(parseColor(entry), *colour);
@@ -449,7 +452,7 @@ struct ColourList : ListWithBrowse {
 // style rows.
 struct FontList : ListWithBrowse {
   static void fill(Row& row, const Around&) {
-    QString& offered = textField(*row.second);
+    QString& offered = textField(*row.secondField);
     if (offered.isEmpty()) offered = textField(*row.field);
     for (const QString& name : listEntries(offered)) row.list->addItem(name);
     row.list->setCurrentIndex(0);
@@ -471,7 +474,7 @@ struct FontList : ListWithBrowse {
 
     QString name = chosen->family();
     name.remove(QLatin1Char(','));
-    QString& fonts = textField(*row.second);
+    QString& fonts = textField(*row.secondField);
     if (!listEntries(fonts).contains(name, Qt::CaseSensitive)) {
       // The new name joins the offer in Settings at once, so it stays even if the window is cancelled.
       row.list->addItem(name);
@@ -575,7 +578,7 @@ std::unique_ptr<PreferencesRow> makeRow(const RowDef& def, const QString& group,
               (def.key != nullptr ? QString::fromLatin1(def.key)
                                   : panel + QLatin1Char(':') + QString::fromLatin1(def.label));
   row->field = fieldOf(gui, group, def.key);
-  row->second = fieldOf(gui, group, def.unitKey != nullptr ? def.unitKey : def.listKey);
+  row->secondField = fieldOf(gui, group, def.unitKey != nullptr ? def.unitKey : def.listKey);
 
   const int y = rowTop(index);
   row->label = new QLabel(gui.strings.text("Preferences", def.label), parent);

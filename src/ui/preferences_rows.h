@@ -30,7 +30,7 @@ struct PreferencesRow {
   QString panel;  // the panel's id ("hdr", "solid"); empty for a row of the page itself
   QString name;   // "Group/Key", or "Group/panel:Label" without a field: the controls' object name
   std::optional<FieldRef> field;
-  std::optional<FieldRef> second;  // Number: the unit's index; ColourList, FontList: the offer
+  std::optional<FieldRef> secondField;  // Number: the unit's index; ColourList, FontList: the offer
   QLabel* label = nullptr;
   QComboBox* list = nullptr;
   QCheckBox* check = nullptr;
