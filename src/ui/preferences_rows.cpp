@@ -151,6 +151,34 @@ void makePair(Row& row, QWidget* parent, int y, bool hundredths) {
   row.spin->setGeometry(kSecondX, y, 70, 20);
 }
 
+// The typed text of a spin box read as a position, and whether the box shows that at once
+// instead of keeping the text as typed.
+struct TypedPosition {
+  int value;
+  bool showNow;
+};
+
+// Slider and spin box kept in step; the slider shows the position moved by the row's offset.
+void connectPair(Row& row, QWidget* window,
+                 TypedPosition (*read)(const QString& text, const RangeSpinBox& spin)) {
+  Row* r = &row;
+  QObject::connect(row.slider, &QSlider::valueChanged, window,
+                   [r](int value) { r->spin->setPosition(value - r->def->offset); });
+  QObject::connect(row.spin, &RangeSpinBox::textTyped, window, [r, read](const QString& text) {
+    const TypedPosition typed = read(text, *r->spin);
+    if (typed.showNow)
+      r->spin->setPosition(typed.value);
+    else
+      r->spin->setPositionKeepingText(typed.value);
+    const QSignalBlocker blocker(r->slider);
+    r->slider->setValue(typed.value + r->def->offset);
+  });
+  QObject::connect(row.spin, &RangeSpinBox::stepped, window, [r] {
+    const QSignalBlocker blocker(r->slider);
+    r->slider->setValue(r->spin->position() + r->def->offset);
+  });
+}
+
 // The row kinds, one struct each: make (the controls), fill (from Settings), store (on OK) and,
 // where the kind reacts while the window is open, connect.
 namespace kinds {
@@ -310,34 +338,6 @@ struct Number {
       writeInt(*row.secondField, row.unit->currentIndex());
   }
 };
-
-// The typed text of a spin box read as a position, and whether the box shows that at once
-// instead of keeping the text as typed.
-struct TypedPosition {
-  int value;
-  bool showNow;
-};
-
-// Slider and spin box kept in step; the slider shows the position moved by the row's offset.
-void connectPair(Row& row, QWidget* window,
-                 TypedPosition (*read)(const QString& text, const RangeSpinBox& spin)) {
-  Row* r = &row;
-  QObject::connect(row.slider, &QSlider::valueChanged, window,
-                   [r](int value) { r->spin->setPosition(value - r->def->offset); });
-  QObject::connect(row.spin, &RangeSpinBox::textTyped, window, [r, read](const QString& text) {
-    const TypedPosition typed = read(text, *r->spin);
-    if (typed.showNow)
-      r->spin->setPosition(typed.value);
-    else
-      r->spin->setPositionKeepingText(typed.value);
-    const QSignalBlocker blocker(r->slider);
-    r->slider->setValue(typed.value + r->def->offset);
-  });
-  QObject::connect(row.spin, &RangeSpinBox::stepped, window, [r] {
-    const QSignalBlocker blocker(r->slider);
-    r->slider->setValue(r->spin->position() + r->def->offset);
-  });
-}
 
 // Slider and spin box showing the same whole number, the slider moved by the row's offset.
 struct Pair {
