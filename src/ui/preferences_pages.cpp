@@ -312,32 +312,35 @@ constexpr uint32_t oneOf(Choice... choices) {
 }
 constexpr uint32_t kTicked = 1u << 1;
 
-using E = RuleEffect;
+using Targets = std::array<const char*, 5>;
+constexpr RuleDef enable(const char* source, uint32_t values, Targets targets) {
+  return {source, values, RuleEffect::Enable, targets};
+}
+constexpr RuleDef show(const char* source, uint32_t values, Targets targets) {
+  return {source, values, RuleEffect::Show, targets};
+}
+constexpr RuleDef formatPanel(const char* source) { return {source, 0, RuleEffect::ShowFormatPanel, {}}; }
+
 constexpr RuleDef kRules[] = {
     // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
-    {"Input/RAW Load As",
-     oneOf(RawLoadAs::Rgb8, RawLoadAs::Rgb16),
-     E::Enable,
-     {"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"}},
-    {"Input/RAW Load As", oneOf(RawLoadAs::Rgb48Hs, RawLoadAs::Rgb48), E::Enable, {"Input/RAW Tone Mapping"}},
-    {"Input/Format", 0, E::ShowFormatPanel, {}},
-    {"Output/Format", 0, E::ShowFormatPanel, {}},
-    {"Transform/Do Image Rotation",
-     kTicked,
-     E::Enable,
-     {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"}},
-    {"Transform/Do Image Resize",
-     kTicked,
-     E::Enable,
-     {"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
-      "Transform/Image Resize Type", "Transform/Image Resize Algorithm"}},
-    {"Adjustment/Do Image Threshold", kTicked, E::Enable, {"Adjustment/Image Threshold"}},
-    {"Frame/Do Frame", oneOf(FrameType::Solid), E::Show, {"Frame/solid"}},
-    {"Watermark/Text Size", oneOf(WatermarkSize::Scaled), E::Show, {"Watermark/Text Scale"}},
-    {"Watermark/Image Size", oneOf(WatermarkSize::Scaled), E::Show, {"Watermark/Image Scale"}},
-    {"Watermark/Do Watermark", oneOf(WatermarkType::Text), E::Show, {"Watermark/text"}},
-    {"Watermark/Do Watermark", oneOf(WatermarkType::Image), E::Show, {"Watermark/image"}},
-    {"Advanced/File Timestamp", oneOf(FileTimestamp::Custom), E::Enable, {"Advanced/Custom Timestamp"}},
+    enable("Input/RAW Load As", oneOf(RawLoadAs::Rgb8, RawLoadAs::Rgb16),
+           {"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"}),
+    enable("Input/RAW Load As", oneOf(RawLoadAs::Rgb48Hs, RawLoadAs::Rgb48), {"Input/RAW Tone Mapping"}),
+    formatPanel("Input/Format"),
+    formatPanel("Output/Format"),
+    enable(
+        "Transform/Do Image Rotation", kTicked,
+        {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"}),
+    enable("Transform/Do Image Resize", kTicked,
+           {"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
+            "Transform/Image Resize Type", "Transform/Image Resize Algorithm"}),
+    enable("Adjustment/Do Image Threshold", kTicked, {"Adjustment/Image Threshold"}),
+    show("Frame/Do Frame", oneOf(FrameType::Solid), {"Frame/solid"}),
+    show("Watermark/Text Size", oneOf(WatermarkSize::Scaled), {"Watermark/Text Scale"}),
+    show("Watermark/Image Size", oneOf(WatermarkSize::Scaled), {"Watermark/Image Scale"}),
+    show("Watermark/Do Watermark", oneOf(WatermarkType::Text), {"Watermark/text"}),
+    show("Watermark/Do Watermark", oneOf(WatermarkType::Image), {"Watermark/image"}),
+    enable("Advanced/File Timestamp", oneOf(FileTimestamp::Custom), {"Advanced/Custom Timestamp"}),
 };
 
 }  // namespace
