@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+// The load modes of RAW input, listed as "Auto", "RGB 8-bit" ... "RGB 48-bit (HS)", "RGB 48-bit".
+enum class RawLoadAs : int32_t { Auto = 0, Rgb8 = 1, Rgb16 = 2, Rgb24 = 3, Rgb48Hs = 4, Rgb48 = 5 };
 enum class RotationType : int8_t { Simple = 0, Advanced = 1 };
 enum class SizeUnit : int8_t { Pixels = 0, Percent = 1 };
 enum class ResizeType : int8_t { AllImages = 0, LargeImages = 1 };
@@ -33,6 +35,10 @@ enum class WatermarkPosition : int8_t {
   BottomCenter = 7,
   BottomRight = 8,
 };
+// Only "Fixed" has a list item and a keyword; Scaled is reached through a stored 1 alone.
+enum class WatermarkSize : int8_t { Fixed = 0, Scaled = 1 };
+enum class FontStyle : int8_t { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
+enum class FontEffect : int8_t { None = 0, Underline = 1, Strikeout = 2 };
 enum class TextAlignment : int8_t { Left = 0, Center = 1, Right = 2 };
 enum class FileTimestamp : int8_t { Current = 0, Original = 1, Custom = 2 };
 

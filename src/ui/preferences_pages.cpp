@@ -1,5 +1,7 @@
 #include "ui/preferences_pages.h"
 
+#include "settings/choices.h"
+
 namespace {
 
 using K = RowKind;
@@ -227,7 +229,7 @@ constexpr RowDef kWatermarkRows[] = {
 };
 constexpr RowDef kTextWatermarkRows[] = {
     {.kind = K::Text, .label = "Text", .key = "Text"},
-    {.kind = K::FontList, .label = "Font", .key = "Font"},
+    {.kind = K::FontList, .label = "Font", .key = "Font", .listKey = "Fonts"},
     {.kind = K::Number, .label = "Font Size", .key = "Font Size", .items = kPoints},
     {.kind = K::Number, .label = "Font Leading", .key = "Font Leading", .items = kPixels},
     {.kind = K::ColourList, .label = "Font Color", .key = "Font Color", .listKey = "Font Colors"},
@@ -303,6 +305,46 @@ constexpr PageDef kPages[] = {
 };
 static_assert(std::size(kPages) == kPageCount);
 
+// Rule values: the list items, or a ticked check box, that turn a rule on.
+template <class... Choice>
+constexpr uint32_t oneOf(Choice... choices) {
+  return ((1u << stored(choices)) | ...);
+}
+constexpr uint32_t kTicked = 1u << 1;
+
+using Targets = std::array<const char*, 5>;
+constexpr RuleDef enable(const char* source, uint32_t values, Targets targets) {
+  return {source, values, RuleEffect::Enable, targets};
+}
+constexpr RuleDef show(const char* source, uint32_t values, Targets targets) {
+  return {source, values, RuleEffect::Show, targets};
+}
+constexpr RuleDef formatPanel(const char* source) { return {source, 0, RuleEffect::ShowFormatPanel, {}}; }
+
+constexpr RuleDef kRules[] = {
+    // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
+    enable("Input/RAW Load As", oneOf(RawLoadAs::Rgb8, RawLoadAs::Rgb16),
+           {"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"}),
+    enable("Input/RAW Load As", oneOf(RawLoadAs::Rgb48Hs, RawLoadAs::Rgb48), {"Input/RAW Tone Mapping"}),
+    formatPanel("Input/Format"),
+    formatPanel("Output/Format"),
+    enable(
+        "Transform/Do Image Rotation", kTicked,
+        {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"}),
+    enable("Transform/Do Image Resize", kTicked,
+           {"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
+            "Transform/Image Resize Type", "Transform/Image Resize Algorithm"}),
+    enable("Adjustment/Do Image Threshold", kTicked, {"Adjustment/Image Threshold"}),
+    show("Frame/Do Frame", oneOf(FrameType::Solid), {"Frame/solid"}),
+    show("Watermark/Text Size", oneOf(WatermarkSize::Scaled), {"Watermark/Text Scale"}),
+    show("Watermark/Image Size", oneOf(WatermarkSize::Scaled), {"Watermark/Image Scale"}),
+    show("Watermark/Do Watermark", oneOf(WatermarkType::Text), {"Watermark/text"}),
+    show("Watermark/Do Watermark", oneOf(WatermarkType::Image), {"Watermark/image"}),
+    enable("Advanced/File Timestamp", oneOf(FileTimestamp::Custom), {"Advanced/Custom Timestamp"}),
+};
+
 }  // namespace
 
 std::span<const PageDef> preferencesPages() { return kPages; }
+
+std::span<const RuleDef> preferencesRules() { return kRules; }

@@ -1,8 +1,10 @@
 // The pages of the Preferences window as data: every page, per-format and scrolling panel, and
-// row, with its control kind, its Settings field and its items. The window builds itself from
-// these tables.
+// row, with its control kind, its Settings field and its items, and the rules by which rows
+// enable or show others. The window builds itself from these tables.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 enum class RowKind {
@@ -20,7 +22,7 @@ enum class RowKind {
   Gamma,       // slider of value x 100 + spin box showing two decimals (gamma, exposure)
   Colour,      // swatch button + read-only hexadecimal edit
   ColourList,  // colours of a list field with "..." opening the colour dialog
-  FontList,    // names of `Watermark/Fonts` with "..." opening the font dialog
+  FontList,    // font names of a list field with "..." opening the font dialog
   Date,
 };
 
@@ -35,7 +37,7 @@ struct RowDef {
   int maximum = 0;
   int offset = 0;
   const char* unitKey = nullptr;  // Number: field holding the unit list's index
-  const char* listKey = nullptr;  // ColourList: the field holding the offered colours
+  const char* listKey = nullptr;  // ColourList, FontList: the field holding the offered entries
 };
 
 // A panel below a page's first row, at (0, 40), 450 x 215.
@@ -53,9 +55,24 @@ struct PageDef {
   std::span<const PanelDef> panels;
 };
 
+// What a dependent rule does while its source holds one of its values, and undoes otherwise:
+// enable its targets or show them. ShowFormatPanel shows, of the source's group, only the panel
+// of the format its list selects; it has no values or targets.
+enum class RuleEffect { Enable, Show, ShowFormatPanel };
+
+struct RuleDef {
+  const char* source;  // a list or check box, "Group/Key"
+  uint32_t values;     // one bit per list index, or bit 1 for a ticked check box
+  RuleEffect effect;
+  std::array<const char*, 5> targets;  // rows "Group/Key" or panels "Group/id"; unused ones null
+};
+
 // General, Interface, Input, Output, Transform, Adjustment, Frame, Watermark, Advanced, then
 // HDR (the extensions' page, after the nine pages of the plain program).
 std::span<const PageDef> preferencesPages();
+
+// The dependent rules, in the order they are applied when the window opens.
+std::span<const RuleDef> preferencesRules();
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kHdrPage = 9;

@@ -1,186 +1,30 @@
 #include "ui/preferences_window.h"
 
-#include "convert/colour.h"
-#include "convert/format_tables.h"
-#include "i18n/string_table.h"
+#include "settings/choices.h"
 #include "settings/config_file.h"
-#include "settings/fields.h"
-#include "settings/format_lists.h"
-#include "settings/numbers.h"
 #include "ui/desktop_defaults.h"
 #include "ui/dialog_service.h"
 #include "ui/gui_context.h"
 #include "ui/main_window.h"
 #include "ui/owned_window.h"
-#include "ui/preferences_values.h"
-#include "ui/range_spin_box.h"
-#include "ui/window_images.h"
+#include "ui/preferences_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTreeWidget>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <type_traits>
 
 namespace {
 
-// Row geometry in page coordinates: row k has its label at (10, 13 + 30k) and its control at
-// (170, 10 + 30k).
-constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 160;
-constexpr int kControlX = 170;
-constexpr int kControlWidth = 240;
-constexpr int kNarrowControlWidth = 214;  // beside a "..." button
-constexpr int kSecondX = 340;             // unit lists and spin boxes
 constexpr int kPanelTop = 40;
 constexpr int kPanelWidth = 450;
 constexpr int kPanelHeight = 215;
 constexpr int kContentWidth = 420;
 constexpr int kScrollStep = 10;
-constexpr int kMaxDepthItems = 127;
-
-int rowTop(int index) { return 10 + 30 * index; }
-
-// Rules that follow a list or check box, in the order they are applied when the window opens.
-constexpr const char* kRuleOrder[] = {
-    "Input/RAW Load As",
-    "Input/Format",
-    "Output/Format",
-    "Transform/Do Image Rotation",
-    "Transform/Do Image Resize",
-    "Adjustment/Do Image Threshold",
-    "Frame/Do Frame",
-    "Watermark/Text Size",
-    "Watermark/Image Size",
-    "Watermark/Do Watermark",
-    "Advanced/File Timestamp",
-};
-
-int64_t readInt(const FieldRef& field) {
-  return std::visit(
-      [](auto* value) -> int64_t {
-        using T = std::remove_pointer_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, QString>)
-          return parseDecimalInt(*value);
-        else if constexpr (std::is_same_v<T, float>)
-          return std::isfinite(*value) ? static_cast<int64_t>(std::clamp(*value, -2e9f, 2e9f)) : 0;
-        else
-          return *value;
-      },
-      field);
-}
-
-void writeInt(const FieldRef& field, int64_t number) {
-  std::visit(
-      [number](auto* value) {
-        using T = std::remove_pointer_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, QString>)
-          *value = QString::number(number);
-        else
-          *value = static_cast<T>(number);
-      },
-      field);
-}
-
-QString& textField(const FieldRef& field) { return *std::get<QString*>(field); }
-
-int clampToInt(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-QPixmap swatch(Colour colour, QSize size) {
-  QPixmap pixmap(size);
-  pixmap.fill(QColor(colour.red, colour.green, colour.blue));
-  QPainter painter(&pixmap);
-  painter.setPen(QColor(128, 128, 128));
-  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
-  return pixmap;
-}
-
-QIcon swatchIcon(Colour colour, QSize size) { return QIcon(swatch(colour, size)); }
-
-// The control kinds, one maker each, placed at the row's top y.
-QComboBox* makeList(QWidget* parent, int y, int width) {
-  auto* list = new QComboBox(parent);
-  list->setGeometry(kControlX, y, width, 21);
-  return list;
-}
-
-QCheckBox* makeCheck(QWidget* parent, int y) {
-  auto* check = new QCheckBox(parent);
-  check->setGeometry(kControlX, y, kControlWidth, 20);
-  return check;
-}
-
-QLineEdit* makeText(QWidget* parent, int y, int width) {
-  auto* edit = new QLineEdit(parent);
-  edit->setGeometry(kControlX, y, width, 20);
-  return edit;
-}
-
-// Digits only, at most nine, so that a number read back never wraps to a negative value.
-QLineEdit* makeNumber(QWidget* parent, int y, QComboBox** unit) {
-  auto* edit = new QLineEdit(parent);
-  edit->setGeometry(kControlX, y, 160, 20);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-  *unit = new QComboBox(parent);
-  (*unit)->setGeometry(kSecondX, y - 1, 70, 21);
-  return edit;
-}
-
-QSlider* makePair(QWidget* parent, int y, const RowDef& def, RangeSpinBox** spin) {
-  auto* slider = new QSlider(Qt::Horizontal, parent);
-  slider->setGeometry(kControlX, y, 170, 20);
-  slider->setRange(def.minimum + def.offset, def.maximum + def.offset);
-  *spin = new RangeSpinBox(def.minimum, def.maximum, def.kind == RowKind::Gamma, parent);
-  (*spin)->setGeometry(kSecondX, y, 70, 20);
-  return slider;
-}
-
-QPushButton* makeColour(QWidget* parent, int y, QLineEdit** edit) {
-  auto* button = new QPushButton(parent);
-  button->setGeometry(kControlX, y - 1, 44, 22);
-  button->setIconSize(QSize(34, 12));
-  button->setAutoDefault(false);
-  *edit = new QLineEdit(parent);
-  (*edit)->setGeometry(220, y, 190, 20);
-  (*edit)->setReadOnly(true);
-  return button;
-}
-
-QPushButton* makeBrowse(QWidget* parent, int y) {
-  auto* button = new QPushButton(QStringLiteral("..."), parent);
-  button->setGeometry(389, y - 1, 22, 22);
-  button->setAutoDefault(false);
-  return button;
-}
-
-QDateTimeEdit* makeDate(QWidget* parent, int y) {
-  auto* date = new QDateTimeEdit(parent);
-  date->setGeometry(kControlX, y, kControlWidth, 21);
-  // Date values count seconds in local time; shown as UTC so that no zone rule shifts them.
-  date->setTimeSpec(Qt::UTC);
-  date->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
-  date->setDateTimeRange(QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
-                         QDateTime::fromSecsSinceEpoch(std::numeric_limits<int32_t>::max(), Qt::UTC));
-  return date;
-}
 
 QWidget* makeScrollArea(QWidget* parent, const QRect& geometry, int contentHeight, QWidget** content) {
   auto* area = new QScrollArea(parent);
@@ -194,63 +38,27 @@ QWidget* makeScrollArea(QWidget* parent, const QRect& geometry, int contentHeigh
   return area;
 }
 
-// The input formats as the main window lists the output formats: upper-case entries with the
-// icon, each holding its index in the input-format list.
-void fillInputFormatList(QComboBox& list, const QString& selectedFormat, const QIcon& icon) {
-  const QStringList& formats = inputFormatList();
-  list.clear();
-  int selected = -1;
-  for (int i = 0; i < formats.size() && i <= 127; ++i) {
-    if (formats[i].isEmpty()) continue;
-    list.addItem(icon, formats[i].toUpper(), i);
-    if (selected < 0 && formats[i] == selectedFormat) selected = list.count() - 1;
-  }
-  list.setCurrentIndex(selected >= 0 ? selected : (list.count() > 0 ? 0 : -1));
-}
-
-const QStringList& formatListOf(const QString& group) {
-  return group == QLatin1String("Input") ? inputFormatList() : ::outputFormatList();
-}
-
 }  // namespace
 
-struct PreferencesWindow::Row {
-  const RowDef* def = nullptr;
-  QString group;
-  QString panel;
-  QString name;  // "Group/Key", the control's object name
-  bool hasField = false;
-  FieldRef field;
-  FieldRef listField;  // ColourList: the offered colours
-  QLabel* label = nullptr;
-  QComboBox* list = nullptr;
-  QCheckBox* check = nullptr;
-  QLineEdit* edit = nullptr;
-  QSlider* slider = nullptr;
-  RangeSpinBox* spin = nullptr;
-  QComboBox* unit = nullptr;
-  QPushButton* button = nullptr;  // colour swatch or "..."
-  QDateTimeEdit* date = nullptr;
-
-  QList<QWidget*> widgets() const {
-    QList<QWidget*> all;
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{label, list, check, edit, slider, spin, unit, button, date})
-      if (widget != nullptr) all.append(widget);
-    return all;
-  }
-};
-
 PreferencesWindow::PreferencesWindow(PreferencesContext context, QWidget* owner)
-    : QDialog(owner), context_(std::move(context)), themes_(themes::themeList(context_.gui.themeRegistry)) {
+    : QDialog(owner), context_(std::move(context)) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(context_.gui.strings.text("Preferences", "Title"));
   setFixedSize(600, 350);
   buildWindow();
-  for (auto& row : rows_) fillRow(*row);
-  for (auto& row : rows_) connectRow(*row);
-  for (const char* controller : kRuleOrder) applyRule(QString::fromLatin1(controller));
-  setRowVisible(QStringLiteral("Advanced/Keep Subfolders"), false);
+  const RowSurroundings around{context_.gui, this, rowsByName_};
+  for (auto& row : rows_) fillRow(*row, around);
+  for (auto& row : rows_) connectRow(*row, around);
+  for (const RuleDef& rule : preferencesRules()) {
+    // The rule follows its source from now on.
+    const PreferencesRow* source = row(QString::fromLatin1(rule.source));
+    if (source != nullptr && source->list != nullptr)
+      connect(source->list, &QComboBox::currentIndexChanged, this, [this, &rule] { applyRule(rule); });
+    if (source != nullptr && source->check != nullptr)
+      connect(source->check, &QCheckBox::toggled, this, [this, &rule] { applyRule(rule); });
+    applyRule(rule);
+  }
+  for (QWidget* widget : row(QStringLiteral("Advanced/Keep Subfolders"))->widgets()) widget->hide();
 
   int start = context_.gui.job.preferencesPage;
   if (start < 0 || start >= kPageCount) start = 0;
@@ -343,7 +151,7 @@ void PreferencesWindow::buildPage(int number, const PageDef& def) {
   pages_[number]->setObjectName(QStringLiteral("page:") + group);
   pages_[number]->hide();
   for (int i = 0; i < static_cast<int>(def.rows.size()); ++i)
-    addRow(rowsParent, i, def.rows[i], group, QString());
+    addRow(makeRow(def.rows[i], group, QString(), i, rowsParent, context_.gui));
 
   const QRect panelArea(0, kPanelTop, kPanelWidth, kPanelHeight);
   for (const PanelDef& panelDef : def.panels) {
@@ -361,324 +169,16 @@ void PreferencesWindow::buildPage(int number, const PageDef& def) {
     panel->hide();
     panels_.insert(group + QLatin1Char('/') + id, panel);
     for (int i = 0; i < static_cast<int>(panelDef.rows.size()); ++i)
-      addRow(panelRows, i, panelDef.rows[i], group, id);
+      addRow(makeRow(panelDef.rows[i], group, id, i, panelRows, context_.gui));
   }
 }
 
-void PreferencesWindow::addRow(QWidget* parent, int index, const RowDef& def, const QString& group,
-                               const QString& panel) {
-  auto row = std::make_unique<Row>();
-  row->def = &def;
-  row->group = group;
-  row->panel = panel;
-  if (def.key != nullptr) {
-    row->name = group + QLatin1Char('/') + QString::fromLatin1(def.key);
-    if (const SettingField* field = findSettingField(group, QString::fromLatin1(def.key))) {
-      row->hasField = true;
-      row->field = field->get(context_.gui.settings);
-    }
-  } else {
-    row->name = group + QLatin1Char('/') + panel + QLatin1Char(':') + QString::fromLatin1(def.label);
-  }
-  if (def.listKey != nullptr) {
-    if (const SettingField* field = findSettingField(group, QString::fromLatin1(def.listKey)))
-      row->listField = field->get(context_.gui.settings);
-  }
-
-  const int y = rowTop(index);
-  row->label = new QLabel(context_.gui.strings.text("Preferences", def.label), parent);
-  row->label->setGeometry(kLabelX, y + 3, kLabelWidth, 20);
-  switch (def.kind) {
-    case RowKind::Language:
-    case RowKind::Theme:
-    case RowKind::List:
-    case RowKind::InputFormat:
-    case RowKind::OutputFormat:
-    case RowKind::Depth:
-      row->list = makeList(parent, y, kControlWidth);
-      break;
-    case RowKind::ColourList:
-    case RowKind::FontList:
-      row->list = makeList(parent, y, kNarrowControlWidth);
-      row->button = makeBrowse(parent, y);
-      break;
-    case RowKind::Check:
-      row->check = makeCheck(parent, y);
-      break;
-    case RowKind::Text:
-      row->edit = makeText(parent, y, kControlWidth);
-      break;
-    case RowKind::ImagePath:
-      row->edit = makeText(parent, y, kNarrowControlWidth);
-      row->button = makeBrowse(parent, y);
-      break;
-    case RowKind::Number:
-      row->edit = makeNumber(parent, y, &row->unit);
-      break;
-    case RowKind::Pair:
-    case RowKind::Gamma:
-      row->slider = makePair(parent, y, def, &row->spin);
-      break;
-    case RowKind::Colour:
-      row->button = makeColour(parent, y, &row->edit);
-      break;
-    case RowKind::Date:
-      row->date = makeDate(parent, y);
-      break;
-  }
-
-  row->label->setObjectName(row->name + QStringLiteral(".label"));
-  for (QWidget* control : std::initializer_list<QWidget*>{row->list, row->check, row->edit, row->date})
-    if (control != nullptr) control->setObjectName(row->name);
-  if (row->slider != nullptr) row->slider->setObjectName(row->name + QStringLiteral(".slider"));
-  if (row->spin != nullptr) row->spin->setObjectName(row->name + QStringLiteral(".spin"));
-  if (row->unit != nullptr) row->unit->setObjectName(row->name + QStringLiteral(".unit"));
-  if (row->button != nullptr)
-    row->button->setObjectName(
-        row->name + (def.kind == RowKind::Colour ? QStringLiteral(".button") : QStringLiteral(".browse")));
+void PreferencesWindow::addRow(std::unique_ptr<PreferencesRow> row) {
   rowsByName_.insert(row->name, row.get());
   rows_.push_back(std::move(row));
 }
 
-PreferencesWindow::Row* PreferencesWindow::row(const QString& name) const { return rowsByName_.value(name); }
-
-void PreferencesWindow::fillRow(Row& row) {
-  Settings& settings = context_.gui.settings;
-  const StringTable& strings = context_.gui.strings;
-  const RowDef& def = *row.def;
-  switch (def.kind) {
-    case RowKind::Language:
-      row.list->addItem(QStringLiteral("English"));
-      row.list->setCurrentIndex(0);
-      break;
-    case RowKind::Theme: {
-      if (themes_.empty()) {
-        row.list->addItem(strings.text("Preferences", "None"));
-        row.list->setCurrentIndex(0);
-        break;
-      }
-      int selected = 0;
-      for (size_t i = 0; i < themes_.size(); ++i) {
-        row.list->addItem(themes_[i].name);
-        if (themes_[i].id == settings.ui.uiTheme) selected = static_cast<int>(i);
-      }
-      row.list->setCurrentIndex(selected);
-      break;
-    }
-    case RowKind::List: {
-      for (const char* item : def.items) row.list->addItem(strings.text("Preferences", item));
-      const int64_t index = row.hasField ? readInt(row.field) : 0;
-      row.list->setCurrentIndex(index >= 0 && index < row.list->count() ? static_cast<int>(index) : -1);
-      break;
-    }
-    case RowKind::InputFormat:
-      fillInputFormatList(*row.list, textField(row.field),
-                          setIcon(context_.gui, ImageSetName::MenuIcons, QStringLiteral("New")));
-      break;
-    case RowKind::OutputFormat:
-      fillOutputFormatList(*row.list, false, context_.gui);
-      break;
-    case RowKind::Depth: {
-      row.list->addItem(strings.text("Preferences", "Auto"));
-      const QStringList depths =
-          outputFormat(row.panel).bitDepths.split(QLatin1Char(','), Qt::SkipEmptyParts);
-      for (int i = 0; i < depths.size() && i < kMaxDepthItems; ++i) row.list->addItem(depths[i]);
-      const int64_t depth = row.hasField ? readInt(row.field) : 0;
-      row.list->setCurrentIndex(depth == 0 ? 0
-                                           : row.list->findText(QString::number(depth), Qt::MatchExactly));
-      break;
-    }
-    case RowKind::Check:
-      row.check->setChecked(readInt(row.field) != 0);
-      break;
-    case RowKind::Text:
-    case RowKind::ImagePath:
-      row.edit->setText(textField(row.field));
-      row.edit->setCursorPosition(0);
-      break;
-    case RowKind::Number: {
-      row.edit->setText(QString::number(readInt(row.field)));
-      for (const char* item : def.items) row.unit->addItem(strings.text("Preferences", item));
-      int unit = 0;
-      if (def.unitKey != nullptr) {
-        const SettingField* unitField = findSettingField(row.group, QString::fromLatin1(def.unitKey));
-        const int64_t index = unitField != nullptr ? readInt(unitField->get(settings)) : 0;
-        unit = index >= 0 && index < row.unit->count() ? static_cast<int>(index) : -1;
-      }
-      row.unit->setCurrentIndex(unit);
-      break;
-    }
-    case RowKind::Pair:
-      row.spin->setPosition(clampToInt(readInt(row.field)));
-      row.slider->setValue(row.spin->position() + def.offset);
-      break;
-    case RowKind::Gamma:
-      row.spin->setPosition(
-          gammaPosition(static_cast<double>(*std::get<float*>(row.field)), def.minimum, def.maximum));
-      row.slider->setValue(row.spin->position());
-      break;
-    case RowKind::Colour:
-      row.edit->setText(textField(row.field));
-      row.button->setIcon(swatchIcon(parseColor(row.edit->text()), QSize(34, 12)));
-      break;
-    case RowKind::ColourList: {
-      const Colour selected = parseColor(textField(row.field));
-      int index = -1;
-      for (const QString& entry : listEntries(textField(row.listField))) {
-        const Colour colour = parseColor(entry);
-        row.list->addItem(swatchIcon(colour, QSize(16, 16)), colourName(colour, strings), colourHex(colour));
-        if (index < 0 && sameColour(colour, selected)) index = row.list->count() - 1;
-      }
-      row.list->setCurrentIndex(index >= 0 ? index : 0);
-      break;
-    }
-    case RowKind::FontList: {
-      // An empty offer starts with the current font, in Settings too.
-      if (settings.watermark.fonts.isEmpty()) settings.watermark.fonts = settings.watermark.font;
-      for (const QString& name : listEntries(settings.watermark.fonts)) row.list->addItem(name);
-      row.list->setCurrentIndex(0);
-      const int match = row.list->findText(textField(row.field), Qt::MatchFixedString);
-      if (match >= 0) row.list->setCurrentIndex(match);
-      break;
-    }
-    case RowKind::Date:
-      row.date->setDateTime(QDateTime::fromSecsSinceEpoch(readInt(row.field), Qt::UTC));
-      break;
-  }
-}
-
-void PreferencesWindow::storeRow(Row& row) {
-  Settings& settings = context_.gui.settings;
-  const RowDef& def = *row.def;
-  switch (def.kind) {
-    case RowKind::Language:
-      settings.general.language = QStringLiteral("en");
-      break;
-    case RowKind::Theme:
-      settings.ui.uiTheme = selectedThemeId();
-      break;
-    case RowKind::List:
-      // A field whose value had no item keeps it unless the user picks one.
-      if (row.hasField && row.list->currentIndex() >= 0) writeInt(row.field, row.list->currentIndex());
-      break;
-    case RowKind::InputFormat:
-    case RowKind::OutputFormat: {
-      const QStringList& formats = formatListOf(row.group);
-      const int index = row.list->currentData().isValid() ? row.list->currentData().toInt() : -1;
-      if (index >= 0 && index < formats.size()) textField(row.field) = formats[index];
-      break;
-    }
-    case RowKind::Depth:
-      if (row.hasField)
-        writeInt(row.field, row.list->currentIndex() <= 0 ? 0 : parseDecimalInt(row.list->currentText()));
-      break;
-    case RowKind::Check:
-      writeInt(row.field, row.check->isChecked() ? 1 : 0);
-      break;
-    case RowKind::Text:
-    case RowKind::ImagePath:
-      textField(row.field) = cleanFreeText(row.edit->text());
-      break;
-    case RowKind::Number:
-      writeInt(row.field, parseDecimalInt(row.edit->text()));
-      if (def.unitKey != nullptr && row.unit->currentIndex() >= 0) {
-        if (const SettingField* unitField = findSettingField(row.group, QString::fromLatin1(def.unitKey)))
-          writeInt(unitField->get(settings), row.unit->currentIndex());
-      }
-      break;
-    case RowKind::Pair:
-      writeInt(row.field, row.spin->position());
-      break;
-    case RowKind::Gamma:
-      *std::get<float*>(row.field) = static_cast<float>(row.spin->position()) / 100.0f;
-      break;
-    case RowKind::Colour:
-      textField(row.field) = colourHex(parseColor(row.edit->text()));
-      break;
-    case RowKind::ColourList:
-      if (row.list->currentIndex() >= 0) textField(row.field) = row.list->currentData().toString();
-      break;
-    case RowKind::FontList:
-      if (row.list->currentIndex() >= 0) textField(row.field) = row.list->currentText();
-      break;
-    case RowKind::Date:
-      writeInt(row.field, row.date->dateTime().toSecsSinceEpoch());
-      break;
-  }
-}
-
-void PreferencesWindow::connectRow(Row& row) {
-  Row* r = &row;
-  switch (row.def->kind) {
-    case RowKind::Pair:
-      connect(row.slider, &QSlider::valueChanged, this,
-              [r](int value) { r->spin->setPosition(value - r->def->offset); });
-      connect(row.spin, &RangeSpinBox::textTyped, this, [r](const QString& text) {
-        // A number out of range shows the limit at once; a lone sign or an empty box is left for
-        // the user to finish.
-        const int64_t typed = parseDecimalInt(text);
-        const int value =
-            static_cast<int>(std::clamp<int64_t>(typed, r->spin->minimum(), r->spin->maximum()));
-        const bool unfinished = text.isEmpty() || text == QLatin1String("-");
-        if (value != typed && !unfinished)
-          r->spin->setPosition(value);
-        else
-          r->spin->setPositionKeepingText(value);
-        const QSignalBlocker blocker(r->slider);
-        r->slider->setValue(value + r->def->offset);
-      });
-      connect(row.spin, &RangeSpinBox::stepped, this, [r] {
-        const QSignalBlocker blocker(r->slider);
-        r->slider->setValue(r->spin->position() + r->def->offset);
-      });
-      break;
-    case RowKind::Gamma:
-      connect(row.slider, &QSlider::valueChanged, this, [r](int value) { r->spin->setPosition(value); });
-      connect(row.spin, &RangeSpinBox::textTyped, this, [r](const QString& text) {
-        // The text is read as a 32-bit float, as the configuration file stores the gamma. More
-        // than two decimals or a value above the range are corrected at once; a value below it
-        // (a "0" on the way to "0.5") when the box is left.
-        const float typed = parseDecimalFloat(text);
-        const int value = gammaPosition(static_cast<double>(typed), r->spin->minimum(), r->spin->maximum());
-        const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        const bool extraDecimals = dot >= 0 && text.size() - dot - 1 > 2;
-        const bool aboveRange = static_cast<double>(typed) * 100.0 >= r->spin->maximum() + 0.5;
-        if (extraDecimals || aboveRange)
-          r->spin->setPosition(value);
-        else
-          r->spin->setPositionKeepingText(value);
-        const QSignalBlocker blocker(r->slider);
-        r->slider->setValue(value);
-      });
-      connect(row.spin, &RangeSpinBox::stepped, this, [r] {
-        const QSignalBlocker blocker(r->slider);
-        r->slider->setValue(r->spin->position());
-      });
-      break;
-    case RowKind::Colour:
-      connect(row.button, &QPushButton::clicked, this, [this, r] { chooseRowColour(*r); });
-      break;
-    case RowKind::ColourList:
-      connect(row.button, &QPushButton::clicked, this, [this, r] { chooseListColour(*r); });
-      break;
-    case RowKind::FontList:
-      connect(row.button, &QPushButton::clicked, this, [this, r] { chooseFont(*r); });
-      break;
-    case RowKind::ImagePath:
-      connect(row.button, &QPushButton::clicked, this, [this, r] { chooseImage(*r); });
-      break;
-    case RowKind::List:
-    case RowKind::InputFormat:
-    case RowKind::OutputFormat:
-      connect(row.list, &QComboBox::currentIndexChanged, this, [this, r] { applyRule(r->name); });
-      break;
-    case RowKind::Check:
-      connect(row.check, &QCheckBox::toggled, this, [this, r] { applyRule(r->name); });
-      break;
-    default:
-      break;
-  }
-}
+PreferencesRow* PreferencesWindow::row(const QString& name) const { return rowsByName_.value(name); }
 
 int PreferencesWindow::currentPage() const {
   return tree_->currentItem() != nullptr ? tree_->indexOfTopLevelItem(tree_->currentItem()) : -1;
@@ -696,154 +196,41 @@ void PreferencesWindow::showPage(int number) {
   header_->setText(tree_->topLevelItem(number)->text(0));
 }
 
-void PreferencesWindow::applyRule(const QString& controller) {
-  const Row* r = row(controller);
-  if (r == nullptr) return;
-  const int index = r->list != nullptr ? r->list->currentIndex() : -1;
-  const bool checked = r->check != nullptr && r->check->isChecked();
-  if (controller == QLatin1String("Input/RAW Load As")) {
-    // Headerless RAW needs its size; the 48-bit modes need a tone mapping.
-    setRowsEnabled({"Input/RAW Header Size", "Input/RAW Image Width", "Input/RAW Image Height"},
-                   index == 1 || index == 2);
-    setRowsEnabled({"Input/RAW Tone Mapping"}, index == 4 || index == 5);
-  } else if (controller == QLatin1String("Input/Format") || controller == QLatin1String("Output/Format")) {
-    const QStringList& formats = formatListOf(r->group);
-    const int entry = r->list->currentData().isValid() ? r->list->currentData().toInt() : -1;
-    showPanel(r->group, entry >= 0 && entry < formats.size() ? formats[entry] : QString());
-  } else if (controller == QLatin1String("Transform/Do Image Rotation")) {
-    setRowsEnabled(
-        {"Transform/Image Rotation Type", "Transform/Image Rotation", "Transform/Image Rotation Back Color"},
-        checked);
-  } else if (controller == QLatin1String("Transform/Do Image Resize")) {
-    setRowsEnabled({"Transform/Image Width", "Transform/Image Height", "Transform/Keep Aspect Ratio",
-                    "Transform/Image Resize Type", "Transform/Image Resize Algorithm"},
-                   checked);
-  } else if (controller == QLatin1String("Adjustment/Do Image Threshold")) {
-    setRowsEnabled({"Adjustment/Image Threshold"}, checked);
-  } else if (controller == QLatin1String("Frame/Do Frame")) {
-    showPanel(QStringLiteral("Frame"), index == 1 ? QStringLiteral("solid") : QString());
-  } else if (controller == QLatin1String("Watermark/Text Size")) {
-    setRowVisible(QStringLiteral("Watermark/Text Scale"), index == 1);
-  } else if (controller == QLatin1String("Watermark/Image Size")) {
-    setRowVisible(QStringLiteral("Watermark/Image Scale"), index == 1);
-  } else if (controller == QLatin1String("Watermark/Do Watermark")) {
-    showPanel(QStringLiteral("Watermark"),
-              index == 1 ? QStringLiteral("text") : (index == 2 ? QStringLiteral("image") : QString()));
-  } else if (controller == QLatin1String("Advanced/File Timestamp")) {
-    setRowsEnabled({"Advanced/Custom Timestamp"}, index == 2);
+void PreferencesWindow::applyRule(const RuleDef& rule) {
+  const PreferencesRow* source = row(QString::fromLatin1(rule.source));
+  if (source == nullptr) return;
+  if (rule.effect == RuleEffect::ShowFormatPanel) {
+    const QString prefix = source->group + QLatin1Char('/');
+    for (auto it = panels_.cbegin(); it != panels_.cend(); ++it)
+      if (it.key().startsWith(prefix)) it.value()->setVisible(it.key() == prefix + selectedFormat(*source));
+    return;
   }
-}
-
-void PreferencesWindow::setRowsEnabled(std::initializer_list<const char*> names, bool enabled) {
-  for (const char* name : names) {
-    if (const Row* r = row(QString::fromLatin1(name)))
-      for (QWidget* widget : r->widgets()) widget->setEnabled(enabled);
+  const int value =
+      source->list != nullptr ? source->list->currentIndex() : (source->check->isChecked() ? 1 : 0);
+  const bool on = value >= 0 && value < 32 && ((rule.values >> value) & 1u) != 0;
+  for (const char* target : rule.targets) {
+    if (target == nullptr) continue;
+    const QString name = QString::fromLatin1(target);
+    const PreferencesRow* r = row(name);
+    QList<QWidget*> widgets = r != nullptr ? r->widgets() : QList<QWidget*>();
+    if (QWidget* panel = panels_.value(name)) widgets.append(panel);
+    for (QWidget* widget : widgets) {
+      if (rule.effect == RuleEffect::Enable)
+        widget->setEnabled(on);
+      else
+        widget->setVisible(on);
+    }
   }
-}
-
-void PreferencesWindow::setRowVisible(const QString& name, bool visible) {
-  if (const Row* r = row(name))
-    for (QWidget* widget : r->widgets()) widget->setVisible(visible);
-}
-
-void PreferencesWindow::showPanel(const QString& group, const QString& id) {
-  const QString prefix = group + QLatin1Char('/');
-  for (auto it = panels_.cbegin(); it != panels_.cend(); ++it)
-    if (it.key().startsWith(prefix)) it.value()->setVisible(it.key() == prefix + id);
-}
-
-void PreferencesWindow::chooseRowColour(Row& row) {
-  const Colour current = parseColor(row.edit->text());
-  const std::optional<QColor> chosen =
-      context_.gui.dialogs.chooseColor(this, QColor(current.red, current.green, current.blue));
-  if (!chosen) return;
-  const Colour colour{static_cast<uint8_t>(chosen->red()), static_cast<uint8_t>(chosen->green()),
-                      static_cast<uint8_t>(chosen->blue())};
-  if (sameColour(colour, current)) return;
-  row.edit->setText(colourHex(colour));
-  row.button->setIcon(swatchIcon(colour, QSize(34, 12)));
-}
-
-void PreferencesWindow::chooseListColour(Row& row) {
-  const Colour current = parseColor(row.list->currentData().toString());
-  const std::optional<QColor> chosen =
-      context_.gui.dialogs.chooseColor(this, QColor(current.red, current.green, current.blue));
-  if (!chosen) return;
-  const Colour colour{static_cast<uint8_t>(chosen->red()), static_cast<uint8_t>(chosen->green()),
-                      static_cast<uint8_t>(chosen->blue())};
-  const QString hex = colourHex(colour);
-  QString& offered = textField(row.listField);
-  const QStringList entries = listEntries(offered);
-  const bool known = std::any_of(entries.cbegin(), entries.cend(),
-                                 [&](const QString& entry) { return sameColour(parseColor(entry), colour); });
-  int index = known ? row.list->findData(hex) : -1;
-  if (index < 0) {
-    // A new colour joins the offer in Settings at once, so it stays even if the window is cancelled.
-    row.list->addItem(swatchIcon(colour, QSize(16, 16)), colourName(colour, context_.gui.strings), hex);
-    if (!known) offered += QLatin1Char(',') + hex;
-    index = row.list->count() - 1;
-  }
-  row.list->setCurrentIndex(index);
-}
-
-void PreferencesWindow::chooseFont(Row& row) {
-  Row* sizeRow = this->row(QStringLiteral("Watermark/Font Size"));
-  Row* styleRow = this->row(QStringLiteral("Watermark/Font Style"));
-  QFont initial(row.list->currentText());
-  const int size = parseDecimalInt(sizeRow->edit->text());
-  if (size > 0) initial.setPointSize(size);
-  const std::optional<QFont> chosen = context_.gui.dialogs.chooseFont(this, initial);
-  if (!chosen) return;
-
-  QString name = chosen->family();
-  name.remove(QLatin1Char(','));
-  QString& fonts = context_.gui.settings.watermark.fonts;
-  if (!listEntries(fonts).contains(name, Qt::CaseSensitive)) {
-    // The new name joins the offer in Settings at once, so it stays even if the window is cancelled.
-    row.list->addItem(name);
-    fonts += QLatin1Char(',') + name;
-  }
-  const int match = row.list->findText(name, Qt::MatchFixedString);
-  if (match >= 0) row.list->setCurrentIndex(match);
-  if (chosen->pointSizeF() > 0) sizeRow->edit->setText(QString::number(qRound(chosen->pointSizeF())));
-  const bool bold = chosen->weight() >= QFont::Bold;
-  const bool italic = chosen->style() != QFont::StyleNormal;
-  styleRow->list->setCurrentIndex((bold ? 1 : 0) + (italic ? 2 : 0));
-}
-
-void PreferencesWindow::chooseImage(Row& row) {
-  const StringTable& strings = context_.gui.strings;
-  const QString dialogGroup = QStringLiteral("Dialog");
-  const QString jpeg = QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jif");
-  const QString png = QStringLiteral("*.png");
-  const QString bmp = QStringLiteral("*.bmp;*.rle;*.dib");
-  const QList<FileFilter> filters = {
-      {strings.text(dialogGroup, QStringLiteral("All Supported Files")),
-       jpeg + QLatin1Char(';') + png + QLatin1Char(';') + bmp},
-      {QStringLiteral("JPEG File"), jpeg},
-      {QStringLiteral("Portable Network Graphics"), png},
-      {QStringLiteral("Windows or OS/2 Bitmap"), bmp},
-      {strings.text(dialogGroup, QStringLiteral("All Files")) + QStringLiteral(" (*.*)"),
-       QStringLiteral("*.*")},
-  };
-  const QString path =
-      context_.gui.dialogs.openFile(this, strings.text(dialogGroup, QStringLiteral("Select Watermark Image")),
-                                    row.edit->text().trimmed(), filters);
-  if (!path.isEmpty()) row.edit->setText(path);
-}
-
-int PreferencesWindow::selectedThemeIndex() const {
-  return row(QStringLiteral("Interface/UI Theme"))->list->currentIndex();
 }
 
 QString PreferencesWindow::selectedThemeId() const {
-  const int index = selectedThemeIndex();
-  return index >= 0 && index < static_cast<int>(themes_.size()) ? themes_[index].id : QString();
+  return row(QStringLiteral("Interface/UI Theme"))->list->currentData().toString();
 }
 
 void PreferencesWindow::updateChangeFlag(int shownSize, const QString& shownTheme) {
-  if (shownSize != context_.gui.settings.ui.uiSize) context_.gui.job.interfaceChangeFlag = 2;
-  if (shownTheme != context_.gui.settings.ui.uiTheme) context_.gui.job.interfaceChangeFlag = 1;
+  int32_t& flag = context_.gui.job.interfaceChangeFlag;
+  if (shownSize != context_.gui.settings.ui.uiSize) flag = stored(InterfaceChange::IconSize);
+  if (shownTheme != context_.gui.settings.ui.uiTheme) flag = stored(InterfaceChange::Theme);
 }
 
 void PreferencesWindow::finishApplied() {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "settings/defaults.h"
-#include "themes/themes.h"
 #include "ui/preferences_pages.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,11 +20,15 @@ class QComboBox;
 class QLabel;
 class QTreeWidget;
 struct GuiContext;
+struct PreferencesRow;
+
+// What OK or "Defaults" changed for the main window to follow, as the job's change flag holds it:
+// the theme (and with it every icon), or only the icon size.
+enum class InterfaceChange : int32_t { None = 0, Theme = 1, IconSize = 2 };
 
 struct PreferencesContext {
   // Settings, texts, dialogs and images; the job carries the start page (reset to 0 once the
-  // window is open) and the change flag that OK and "Defaults" set (1 the theme changed, 2 only
-  // the icon size).
+  // window is open) and the change flag that OK and "Defaults" set (InterfaceChange).
   GuiContext& gui;
   // Runs after OK or a confirmed "Defaults" has saved, while the window is still open, with the
   // index of the item selected in this window's output format list.
@@ -52,37 +56,22 @@ class PreferencesWindow : public QDialog {
   void pressDefaults();
 
  private:
-  struct Row;
-
   void buildWindow();
   void buildPage(int number, const PageDef& def);
-  void addRow(QWidget* parent, int index, const RowDef& def, const QString& group, const QString& panel);
-  Row* row(const QString& name) const;
-
-  void fillRow(Row& row);
-  void storeRow(Row& row);
-  void connectRow(Row& row);
+  void addRow(std::unique_ptr<PreferencesRow> row);
+  PreferencesRow* row(const QString& name) const;
 
   void showPage(int number);
-  void applyRule(const QString& controller);
-  void setRowsEnabled(std::initializer_list<const char*> names, bool enabled);
-  void setRowVisible(const QString& name, bool visible);
-  void showPanel(const QString& group, const QString& id);
+  // Enables or shows the rule's targets as its source says.
+  void applyRule(const RuleDef& rule);
 
-  void chooseRowColour(Row& row);
-  void chooseListColour(Row& row);
-  void chooseFont(Row& row);
-  void chooseImage(Row& row);
-
-  int selectedThemeIndex() const;
   QString selectedThemeId() const;
   void updateChangeFlag(int shownSize, const QString& shownTheme);
   void finishApplied();
 
   PreferencesContext context_;
-  std::vector<themes::ThemeEntry> themes_;  // the theme list's items, by position
-  std::vector<std::unique_ptr<Row>> rows_;
-  QHash<QString, Row*> rowsByName_;
+  std::vector<std::unique_ptr<PreferencesRow>> rows_;
+  QHash<QString, PreferencesRow*> rowsByName_;
   QHash<QString, QWidget*> panels_;  // "Group/id"
   QTreeWidget* tree_ = nullptr;
   QLabel* header_ = nullptr;

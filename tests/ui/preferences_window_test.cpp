@@ -3,6 +3,7 @@
 #include "preferences_fixture.h"
 #include "settings/choices.h"
 #include "support/combo_items.h"
+#include "ui/preferences_pages.h"
 #include "ui/range_spin_box.h"
 
 #include <QCheckBox>
@@ -212,6 +213,31 @@ TEST_F(PreferencesWindowTest, ListItemsInOrder) {
   EXPECT_EQ(control<QComboBox>("Output/pcx:Compression")->currentIndex(), 0);
 }
 
+// A named choice is the position of its item in the list.
+TEST_F(PreferencesWindowTest, ChoicesAreTheirItemPositions) {
+  open();
+  const struct {
+    const char* list;
+    int value;
+    const char* item;
+  } cases[] = {
+      {"Input/RAW Load As", stored(RawLoadAs::Rgb16), "RGB 16-bit"},
+      {"Input/RAW Load As", stored(RawLoadAs::Rgb48Hs), "RGB 48-bit (HS)"},
+      {"Frame/Do Frame", stored(FrameType::Solid), "Solid Color"},
+      {"Watermark/Do Watermark", stored(WatermarkType::Image), "Image"},
+      {"Watermark/Font Style", stored(FontStyle::Italic), "Italic"},
+      {"Watermark/Font Style", stored(FontStyle::BoldItalic), "Bold Italic"},
+      {"Watermark/Font Effect", stored(FontEffect::Strikeout), "Strikethrough"},
+      {"Watermark/Text Size", stored(WatermarkSize::Fixed), "Fixed"},
+      {"Advanced/File Timestamp", stored(FileTimestamp::Custom), "Custom"},
+  };
+  for (const auto& c : cases) {
+    if (auto* list = control<QComboBox>(c.list)) {
+      EXPECT_EQ(list->itemText(c.value), c.item) << c.list;
+    }
+  }
+}
+
 TEST_F(PreferencesWindowTest, FillsControlsFromSettings) {
   settings.general.updateRange = 5;
   settings.general.saveWindowPosition = 0;
@@ -383,6 +409,23 @@ TEST_F(PreferencesWindowTest, RulesAppliedAtOpening) {
   EXPECT_TRUE(control<QWidget>("panel:Watermark/image")->isVisibleTo(window->page(7)));
   EXPECT_FALSE(control<QWidget>("panel:Watermark/text")->isVisibleTo(window->page(7)));
   EXPECT_TRUE(control<QWidget>("Advanced/Custom Timestamp")->isEnabled());
+}
+
+// Every rule follows a list or check box of the window and acts on its rows or panels.
+TEST_F(PreferencesWindowTest, RulesNameControlsOfTheWindow) {
+  open();
+  for (const RuleDef& rule : preferencesRules()) {
+    QWidget* source = control<QWidget>(rule.source);
+    EXPECT_TRUE(qobject_cast<QComboBox*>(source) != nullptr || qobject_cast<QCheckBox*>(source) != nullptr)
+        << rule.source;
+    EXPECT_EQ(rule.effect == RuleEffect::ShowFormatPanel, rule.targets[0] == nullptr) << rule.source;
+    for (const char* target : rule.targets) {
+      if (target == nullptr) continue;
+      const bool isRow = window->findChild<QLabel*>(QString(target) + ".label") != nullptr;
+      const bool isPanel = window->findChild<QWidget*>(QString("panel:") + target) != nullptr;
+      EXPECT_TRUE(isRow || isPanel) << rule.source << " -> " << target;
+    }
+  }
 }
 
 TEST_F(PreferencesWindowTest, RawLoadModeEnablesSizeOrToneMapping) {
