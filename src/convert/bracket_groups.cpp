@@ -76,7 +76,8 @@ std::vector<std::vector<int>> bracketsByCapture(const std::vector<Shot>& shots, 
               std::abs(*shot.captureSeconds - *previous.captureSeconds) <= maxGapSeconds;
       for (const int member : groups.back()) {
         const Shot& other = shots[static_cast<size_t>(member)];
-        if (joins && other.exposure && std::abs(*other.exposure - *shot.exposure) < kSameExposure) joins = false;
+        if (joins && other.exposure && std::abs(*other.exposure - *shot.exposure) < kSameExposure)
+          joins = false;
       }
     }
     if (joins)
@@ -101,8 +102,9 @@ BracketPlan planBracket(const QStringList& paths, const std::vector<double>& giv
   // The middle exposure is the reference; ties keep the input order.
   std::vector<int> order(static_cast<size_t>(paths.size()));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return stops[static_cast<size_t>(a)] < stops[static_cast<size_t>(b)]; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return stops[static_cast<size_t>(a)] < stops[static_cast<size_t>(b)];
+  });
   const int reference = order.empty() ? 0 : order[(order.size() - 1) / 2];
   plan.frames << paths.value(reference);
   plan.stops.push_back(stops.empty() ? 0.0 : stops[static_cast<size_t>(reference)]);

@@ -2,6 +2,7 @@
 // windows hold this by reference.
 #pragma once
 
+#include "convert/bracket_groups.h"
 #include "convert/conversion_job.h"
 #include "convert/file_queue.h"
 #include "convert/pipeline.h"
@@ -10,6 +11,8 @@
 #include "settings/settings.h"
 #include "themes/image_sets.h"
 #include "themes/themes.h"
+
+#include <optional>
 
 class DialogService;
 class ShellOpener;
@@ -42,4 +45,6 @@ struct GuiContext {
   ConvertFunction convert;
   // Loads the run's watermark font; empty means loadWatermarkFont.
   FontLoader loadFont;
+  // The frames of the run's bracket while a "Merge as one bracket" run is under way.
+  std::optional<BracketPlan> bracket;
 };

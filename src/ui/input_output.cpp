@@ -61,10 +61,18 @@ bool convertsEachInput(const GuiContext& context) {
   return context.settings.hdr.severalInputs == static_cast<int8_t>(SeveralInputs::ConvertEach);
 }
 
+bool mergesInputs(const GuiContext& context) {
+  return context.settings.hdr.severalInputs == static_cast<int8_t>(SeveralInputs::MergeBracket);
+}
+
+bool takesSeveralInputs(const GuiContext& context) {
+  return convertsEachInput(context) || mergesInputs(context);
+}
+
 bool addInputFilesToWindow(MainWindow& window, const QStringList& paths) {
   if (paths.isEmpty()) return false;
   GuiContext& context = window.context();
-  if (!convertsEachInput(context) || paths.size() == 1) return addInputFileToWindow(window, paths.first());
+  if (!takesSeveralInputs(context) || paths.size() == 1) return addInputFileToWindow(window, paths.first());
   QStringList added;
   AddInputOutcome first;
   for (const QString& path : paths) {
@@ -85,7 +93,7 @@ bool addInputFilesToWindow(MainWindow& window, const QStringList& paths) {
 
 bool addInputFileDialog(MainWindow& window) {
   GuiContext& context = window.context();
-  if (convertsEachInput(context)) {
+  if (takesSeveralInputs(context)) {
     const QStringList paths =
         context.dialogs.openFiles(&window, context.strings.text("Dialog", "Select Input Files"),
                                   context.job.inputPath, inputFileFilters(context));

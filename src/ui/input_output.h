@@ -26,10 +26,14 @@ bool addInputFileDialog(MainWindow& window);
 
 // True when `HDR/Several Input Files` asks to convert each of several files.
 bool convertsEachInput(const GuiContext& context);
+// True when it asks to merge several files as one exposure bracket.
+bool mergesInputs(const GuiContext& context);
+// True when several files are taken at all (converted each or merged).
+bool takesSeveralInputs(const GuiContext& context);
 
-// Several files at once: with "Convert each", every acceptable one is listed in the input field
-// (in quotes) and queued; otherwise only the first counts, as addInputFileToWindow. True when
-// any was added.
+// Several files at once: with "Convert each" or "Merge as one bracket", every acceptable one is
+// listed in the input field (in quotes) and queued; otherwise only the first counts, as
+// addInputFileToWindow. True when any was added.
 bool addInputFilesToWindow(MainWindow& window, const QStringList& paths);
 
 // Command 7: the folder dialog, starting in the folder the output list shows; an existing folder

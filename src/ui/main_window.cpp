@@ -390,8 +390,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (urls.isEmpty()) return;
   event->acceptProposedAction();
   // Only the first dropped item counts (a non-file item adds nothing), unless several inputs are
-  // converted each.
-  if (convertsEachInput(context())) {
+  // converted each or merged.
+  if (takesSeveralInputs(context())) {
     QStringList paths;
     for (const QUrl& url : urls) {
       if (url.isLocalFile()) paths << url.toLocalFile();

@@ -1,6 +1,7 @@
 #include "ui/progress_dialog.h"
 
 #include "convert/batch_run.h"
+#include "convert/merge_road.h"
 #include "i18n/string_table.h"
 #include "platform/console.h"
 #include "ui/input_output.h"
@@ -34,6 +35,18 @@ class WarningLines : public ConversionEvents {
   const Settings& settings_;
 };
 
+// What the worker runs: a test's function, the merge of the run's bracket, or else (empty) the
+// conversion of each file.
+ConvertFunction conversionOf(const GuiContext& context) {
+  if (context.convert || !context.bracket) return context.convert;
+  return [plan = *context.bracket](const Settings& settings, ConversionJob& job) {
+    const BracketReport report = convertBracket(settings, job, plan.frames.mid(1), plan.stops);
+    if (report.status != BracketStatus::Ok && job.lastFailure == ConversionFailure::None)
+      job.lastFailure = ConversionFailure::CannotOpen;
+    return job.lastFailure == ConversionFailure::None;
+  };
+}
+
 }  // namespace
 
 ProgressDialog::ProgressDialog(MainWindow& window)
@@ -41,7 +54,7 @@ ProgressDialog::ProgressDialog(MainWindow& window)
       window_(window),
       warnings_(std::make_unique<WarningLines>(window.context().settings)),
       worker_(window.context().settings, window.context().job, window.context().queue,
-              window.context().convert) {
+              conversionOf(window.context())) {
   const GuiContext& context = window.context();
   setObjectName(QStringLiteral("progressDialog"));
   setWindowTitle(context.strings.text("Dialog", "Convert Progress"));

@@ -1,6 +1,8 @@
 #include "ui/start_conversion.h"
 
+#include "convert/bracket_groups.h"
 #include "convert/file_queue.h"
+#include "convert/merge_road.h"
 #include "convert/output_folders.h"
 
 #include "i18n/string_table.h"
@@ -39,6 +41,20 @@ const char* problemKey(StartProblem problem) {
   return "";
 }
 
+// Why the listed files cannot be merged as one bracket; empty when they can.
+QString bracketProblem(const Settings& settings, const QStringList& frames, int formatIndex) {
+  if (frames.size() < kMinBracketFrames || frames.size() > kMaxBracketFrames)
+    return QStringLiteral("A merge takes 2 to 9 frames.");
+  if (outputFormatList().value(formatIndex) != QLatin1String("hdr"))
+    return QStringLiteral("A merge writes HDR only.");
+  const QString refused = mergeRefusedStep(settings);
+  if (!refused.isEmpty())
+    return QStringLiteral("A merge cannot apply the ") + refused + QStringLiteral(" step; turn it off.");
+  const BracketPlan plan = planBracket(frames);
+  if (!plan.ok) return QStringLiteral("No exposure time or bias in the Exif data of ") + plan.missing + '.';
+  return QString();
+}
+
 }  // namespace
 
 QString startProblemText(const StringTable& strings, const StartCheck& check) {
@@ -51,7 +67,23 @@ void startConversion(MainWindow& window) {
   const StringTable& strings = context.strings;
 
   const QString inputText = window.inputEdit()->text().trimmed();
-  if (convertsEachInput(context) && inputText.startsWith(QLatin1Char('"'))) {
+  context.bracket.reset();
+  if (mergesInputs(context) && inputText.startsWith(QLatin1Char('"'))) {
+    // One bracket: its reference (the middle exposure) is the one file of the run.
+    queueInputsForStart(inputListPaths(inputText), context.queue);
+    QStringList frames;
+    for (const auto& [path, entry] : context.queue) frames << path;
+    const QString problem =
+        bracketProblem(context.settings, frames, window.outputFormatList()->currentData().toInt());
+    if (!problem.isEmpty()) {
+      window.setStatusText(strings.text("Msg", "Conversion is not complete"));
+      showWarning(context.dialogs, strings, &window, problem);
+      return;
+    }
+    context.bracket = planBracket(frames);
+    queueInputForStart(context.bracket->frames.first(), context.queue);
+    context.job.inputPath = context.bracket->frames.first();
+  } else if (convertsEachInput(context) && inputText.startsWith(QLatin1Char('"'))) {
     const QStringList paths = inputListPaths(inputText);
     queueInputsForStart(paths, context.queue);
     context.job.inputPath = paths.value(0);
@@ -83,6 +115,7 @@ void startConversion(MainWindow& window) {
   if (recordOutputFolder(context.settings, context.job.outputFolder)) refreshOutputFolderList(window);
   window.setStatusText(context.strings.text("General", "Converting"));
   runProgressDialog(window);
-  // The run's font belongs to this run only.
+  // The run's font and bracket belong to this run only.
   context.job.watermarkFont.reset();
+  context.bracket.reset();
 }

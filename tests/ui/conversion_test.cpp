@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "../merge/bracket_support.h"
+#include "convert/merge_road.h"
 #include "convert/pipeline.h"
 #include "settings/choices.h"
 #include "ui/input_output.h"
@@ -486,6 +488,54 @@ TEST_F(ConversionTest, ConvertEachBreakStopsAfterTheFilesInWork) {
   EXPECT_LT(outputs.size(), kFiles);
   for (const QString& name : outputs)
     EXPECT_TRUE(name.endsWith(QStringLiteral(".hdr"))) << name.toStdString();
+}
+
+// "Merge as one bracket": the listed frames become one Radiance file through the progress
+// dialog, named after the middle exposure; frames that cannot be merged are named before any run.
+TEST_F(ConversionTest, MergeAsOneBracketRunsOneMergeThroughTheProgressDialog) {
+  settings.hdr.severalInputs = static_cast<int8_t>(SeveralInputs::MergeBracket);
+  MainWindow& w = open();
+  const QString in = folder(QStringLiteral("in"));
+  Scene scene;
+  ASSERT_TRUE(writeFrame((in + "a_dark.jpg").toStdString(), {-2, {}, scene}, srgbCurve,
+                         exifBlock(1.0 / 32, 4, 100, -1000)));
+  ASSERT_TRUE(writeFrame((in + "b_mid.jpg").toStdString(), {0, {}, scene}, srgbCurve,
+                         exifBlock(1.0 / 8, 4, 100, -1000)));
+  ASSERT_TRUE(writeFrame((in + "c_bright.jpg").toStdString(), {2, {}, scene}, srgbCurve,
+                         exifBlock(1.0 / 2, 4, 100, -1000)));
+  ASSERT_TRUE(writeFrame((in + "d_none.jpg").toStdString(), {2, {}, scene}, srgbCurve));
+  outFolder = folder(QStringLiteral("out"));
+  dialogs.folderToChoose = outFolder;
+  outputFolderDialog(w);
+
+  // A frame without any exposure is named, and nothing runs.
+  w.dropFiles({in + "a_dark.jpg", in + "d_none.jpg"});
+  w.dispatchCommand(MainCommand::Convert);
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.messages.last().text.contains(in + "d_none.jpg"))
+      << dialogs.messages.last().text.toStdString();
+  EXPECT_EQ(outputsIn(outFolder), QStringList());
+
+  w.dropFiles({in + "c_bright.jpg", in + "a_dark.jpg", in + "b_mid.jpg"});
+  const ProgressEnd end = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
+  ASSERT_TRUE(end.seen);
+  EXPECT_EQ(end.title, QStringLiteral("Conversion complete (1/1)"));
+  EXPECT_EQ(end.label, QStringLiteral("Files converted: 1 of 1"));
+  ASSERT_EQ(outputsIn(outFolder), QStringList{"b_mid.hdr"});
+  // The same merge by the engine, the reference first.
+  ConversionJob direct = job;
+  direct.inputPath = in + "b_mid.jpg";
+  direct.outputFolder = folder(QStringLiteral("direct"));
+  const ExposureReading exposures =
+      readBracketExposures({direct.inputPath, in + "a_dark.jpg", in + "c_bright.jpg"});
+  ASSERT_TRUE(exposures.ok);
+  const BracketReport report =
+      convertBracket(settings, direct, {in + "a_dark.jpg", in + "c_bright.jpg"}, exposures.stops);
+  ASSERT_EQ(report.status, BracketStatus::Ok);
+  QFile a(outFolder + "b_mid.hdr");
+  QFile b(direct.outputPath);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
 }
 
 }  // namespace
