@@ -171,8 +171,11 @@ Rgbe floatToRgbe(float red, float green, float blue) {
 }
 
 std::string radianceHeader(int width, int height, bool srgbPrimaries) {
+  // FreeImage formats its version into one static buffer on every call: read it once, so that
+  // conversions on several threads do not write that buffer at the same time.
+  static const std::string version = FreeImage_GetVersion();
   std::string header = "#?RADIANCE\n# Made with FreeImage ";
-  header += FreeImage_GetVersion();
+  header += version;
   header += "\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n";
   if (srgbPrimaries) {
     header += kSrgbPrimariesLine;
