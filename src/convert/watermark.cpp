@@ -324,10 +324,12 @@ std::optional<QFont> loadWatermarkFont(const Settings& settings) {
   if (w.fontSize <= 0 || !platform::fontFamilyAvailable(w.font)) return std::nullopt;
   QFont font(w.font.trimmed());
   font.setPointSize(w.fontSize);
-  font.setBold(w.fontStyle == 1 || w.fontStyle == 3);
-  font.setItalic(w.fontStyle == 2 || w.fontStyle == 3);
-  font.setUnderline(w.fontEffect == 1);
-  font.setStrikeOut(w.fontEffect == 2);
+  const auto style = static_cast<FontStyle>(w.fontStyle);
+  const auto effect = static_cast<FontEffect>(w.fontEffect);
+  font.setBold(style == FontStyle::Bold || style == FontStyle::BoldItalic);
+  font.setItalic(style == FontStyle::Italic || style == FontStyle::BoldItalic);
+  font.setUnderline(effect == FontEffect::Underline);
+  font.setStrikeOut(effect == FontEffect::Strikeout);
   return font;
 }
 

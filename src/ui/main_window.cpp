@@ -482,19 +482,19 @@ void refreshOutputFolderList(MainWindow& window) {
 
 void rebuildAfterPreferences(MainWindow& window, int preferencesFormatIndex) {
   GuiContext& context = window.context();
-  const int flag = context.job.interfaceChangeFlag;
-  if (flag == 2) {
+  const auto flag = static_cast<InterfaceChange>(context.job.interfaceChangeFlag);
+  if (flag == InterfaceChange::IconSize) {
     reloadThemeImages(context, false, false, true);
     window.buildMainToolBar();
     window.postSizeEvent();
-  } else if (flag == 1) {
+  } else if (flag == InterfaceChange::Theme) {
     reloadThemeImages(context, true, true, true);
     window.buildMenuBar();
     window.buildMainToolBar();
     window.refreshButtonImages();
     window.postSizeEvent();
   }
-  context.job.interfaceChangeFlag = 0;
+  context.job.interfaceChangeFlag = static_cast<int32_t>(InterfaceChange::None);
   window.outputFormatList()->setCurrentIndex(preferencesFormatIndex);
   if (window.outputFolderList()->count() != context.settings.advanced.outFoldersNumber) {
     refreshOutputFolderList(window);
