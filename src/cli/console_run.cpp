@@ -547,6 +547,8 @@ bool consoleMergeRun(ConsoleRecords& r, const RunPrinter& out,
         QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed"));
   if (r.job.lastDecodeWarning)
     platform::printErrorLine(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete"));
+  for (const ConversionWarning warning : r.job.lastWarnings)
+    platform::printErrorLine(conversionWarningLine(warning, r.settings, r.job));
   const bool converted = report.status == BracketStatus::Ok && r.job.lastFailure == ConversionFailure::None;
   if (!converted) {
     const QString line = bracketFailureLine(report, all.value(report.frame));
@@ -677,6 +679,8 @@ BatchRunStatus runBrackets(ConsoleRecords& r, const RunPrinter& out, const std::
             QString::fromStdString(report.responseWarning) + QStringLiteral("); sRGB is assumed: ") + named);
       if (job.lastDecodeWarning)
         lines.warning(QStringLiteral("Warning: The JPEG data of a frame is damaged or incomplete: ") + named);
+      for (const ConversionWarning warning : job.lastWarnings)
+        lines.warning(conversionWarningLine(warning, r.settings, job));
       const bool ok = report.status == BracketStatus::Ok && job.lastFailure == ConversionFailure::None;
       if (ok) {
         ++converted;

@@ -8,12 +8,17 @@
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
+#include "convert/layers.h"
 #include "convert/transforms.h"
+#include "hdr/colour_profile.h"
+#include "settings/choices.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -67,6 +72,60 @@ bool hasGeometry(const Settings& settings) {
          t.doImageFlipVertical != 0;
 }
 
+bool hasLayers(const Settings& settings) {
+  return frameType(settings.frame) != FrameType::None ||
+         watermarkType(settings.watermark) != WatermarkType::None;
+}
+
+// A 24-bit image of one grey value.
+BitmapPtr plainImage(int width, int height, uint8_t value) {
+  BitmapPtr image(FreeImage_Allocate(width, height, 24));
+  if (!image) return nullptr;
+  const size_t rowBytes = 3 * static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) std::memset(FreeImage_GetScanLine(image.get(), y), value, rowBytes);
+  return image;
+}
+
+// Frame and watermark over the merged float image. The 8-bit layer steps draw once on black and
+// once on white: per channel, black gives coverage x colour and white adds (1 - coverage) x 255,
+// so both are known exactly where a layer covers the image. The layer's sRGB colour then blends
+// in linear light, scaled as the merge scaled the image (2^exposure); uncovered pixels stay as
+// merged. False when a layer step gives no image (for example a watermark without room).
+bool drawLayers(FIBITMAP* image, const Settings& settings, const ConversionJob& job, double gain,
+                std::vector<ConversionWarning>* warnings) {
+  const int width = static_cast<int>(FreeImage_GetWidth(image));
+  const int height = static_cast<int>(FreeImage_GetHeight(image));
+  BitmapPtr onBlack = plainImage(width, height, 0);
+  BitmapPtr onWhite = plainImage(width, height, 255);
+  if (!onBlack || !onWhite) return false;
+  onBlack = frame(std::move(onBlack), width, height, settings, warnings);
+  onWhite = frame(std::move(onWhite), width, height, settings);
+  if (onBlack) onBlack = watermark(std::move(onBlack), width, height, settings, job, warnings);
+  if (onWhite) onWhite = watermark(std::move(onWhite), width, height, settings, job);
+  if (!onBlack || !onWhite) return false;
+  std::array<float, 256> linear{};
+  for (int v = 0; v < 256; ++v)
+    linear[static_cast<size_t>(v)] = static_cast<float>(srgbToLinear(v / 255.0) * gain);
+  constexpr int kChannel[3] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
+  for (int y = 0; y < height; ++y) {
+    auto* out = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(image, y));
+    const BYTE* black = FreeImage_GetScanLine(onBlack.get(), y);
+    const BYTE* white = FreeImage_GetScanLine(onWhite.get(), y);
+    for (int x = 0; x < width; ++x, black += 3, white += 3) {
+      float* rgb[3] = {&out[x].red, &out[x].green, &out[x].blue};
+      for (int k = 0; k < 3; ++k) {
+        const int b = black[kChannel[k]];
+        const int cover = 255 - (white[kChannel[k]] - b);
+        if (cover <= 0) continue;
+        const int colour = std::min(255, (b * 255 + cover / 2) / cover);
+        const float a = static_cast<float>(cover) / 255.0f;
+        *rgb[k] = a * linear[static_cast<size_t>(colour)] + (1.0f - a) * *rgb[k];
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ExposureReading readBracketExposures(const QStringList& paths) {
@@ -96,8 +155,6 @@ QString mergeRefusedStep(const Settings& settings) {
   if (a.doImageColorCorrection != 0) return QStringLiteral("colour correction");
   if (a.doImageGreyscale != 0) return QStringLiteral("greyscale");
   if (a.doImageThreshold != 0) return QStringLiteral("threshold");
-  if (settings.frame.doFrame != 0) return QStringLiteral("frame");
-  if (settings.watermark.doWatermark != 0) return QStringLiteral("watermark");
   return QString();
 }
 
@@ -126,6 +183,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   job.lastFailure = ConversionFailure::None;
   job.lastDecodeWarning = false;
   job.lastStreamed = false;
+  job.lastWarnings.clear();
   std::vector<BracketFrame> frames;
   frames.push_back({localPath(job.inputPath), stops.empty() ? 0.0 : stops[0]});
   for (qsizetype i = 0; i < others.size(); ++i) {
@@ -159,7 +217,7 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   };
 
   BracketReport report;
-  if (hasGeometry(settings)) {
+  if (hasGeometry(settings) || hasLayers(settings)) {
     // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
     BitmapSink sink;
     report = mergeBracket(frames, 0, options, sink);
@@ -176,6 +234,11 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     }
     job.resultWidth = static_cast<int32_t>(FreeImage_GetWidth(bitmap.get()));
     job.resultHeight = static_cast<int32_t>(FreeImage_GetHeight(bitmap.get()));
+    if (hasLayers(settings) &&
+        !drawLayers(bitmap.get(), settings, job, std::exp2(options.exposureEv), &job.lastWarnings)) {
+      job.lastFailure = ConversionFailure::StepFailed;
+      return report;
+    }
     job.outputPath = expandMask(settings, job);
     if (nameRefused()) return report;
     const bool written = platform::writeReplacing(job.outputPath, [&](FILE* file) {

@@ -346,6 +346,45 @@ TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
   EXPECT_EQ(fh, 96);
 }
 
+// A frame and a watermark over the merged image: covered pixels take the layer's sRGB colour in
+// linear light, every other pixel stays as merged.
+TEST_F(MergeConsole, FrameAndWatermarkBlendInLinearLight) {
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("d.jpg"), {-2, {}, scene}, srgbCurve));
+  const QStringList base{"-q", "-i", "m.jpg", "--merge=d.jpg", "--merge-ev=0,-2", "-o", "out"};
+  ASSERT_EQ(run(base).status, 0);
+  int w = 0, h = 0, fw = 0, fh = 0;
+  const std::vector<float> plain = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), w, h);
+  ASSERT_EQ(w, scene.width);
+
+  Result r = run(base + QStringList{"--fr-solid-left=9", "--fr-solid-left-color=FF8000"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> framed = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  ASSERT_EQ(fw, w);
+  ASSERT_EQ(fh, h);
+  const float orange[3] = {1.0f, static_cast<float>(std::pow((128 / 255.0 + 0.055) / 1.055, 2.4)), 0.0f};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (static_cast<size_t>(y) * w + x) * 3 + c;
+        if (x < 9)
+          // RGBE keeps steps of 1/256 of the largest channel.
+          ASSERT_NEAR(framed[i], orange[c], 0.01) << x << ',' << y << ',' << c;
+        else
+          ASSERT_EQ(framed[i], plain[i]) << x << ',' << y << ',' << c;
+      }
+
+  r = run(base + QStringList{"--wm-text=HDR", "--wm-text-position=center", "--wm-font-size=40"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> marked = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  ASSERT_EQ(marked.size(), plain.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < plain.size(); ++i) changed += marked[i] != plain[i] ? 1 : 0;
+  EXPECT_GT(changed, 30u);
+  EXPECT_LT(changed, plain.size() / 4);
+}
+
 TEST_F(MergeConsole, WithoutMergeNothingChanges) {
   Scene scene;
   ASSERT_TRUE(writeFrame(path("one.jpg"), {0, {}, scene}, srgbCurve, exifBlock(1.0 / 60, 4.0, 100, 0)));
