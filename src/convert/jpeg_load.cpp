@@ -102,8 +102,9 @@ BitmapPtr rotated(BitmapPtr bitmap, double angle) {
   return BitmapPtr(FreeImage_Rotate(bitmap.get(), angle));
 }
 
-// The turns and mirrors of FreeImage's Exif rotation, in its order.
-BitmapPtr upright(BitmapPtr bitmap, int orientation) {
+}  // namespace
+
+BitmapPtr turnUpright(BitmapPtr bitmap, int orientation) {
   switch (orientation) {
     case 2:
       FreeImage_FlipHorizontal(bitmap.get());
@@ -134,8 +135,6 @@ BitmapPtr upright(BitmapPtr bitmap, int orientation) {
   return bitmap;
 }
 
-}  // namespace
-
 JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
   JpegLoad load;
   ensureFreeImage();
@@ -164,6 +163,6 @@ JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
   load.bitmap.reset(
       FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&filtered), JPEG_ACCURATE | extraFlags));
   load.decodeWarning = messages.any();
-  if (load.bitmap) load.bitmap = upright(std::move(load.bitmap), load.orientation);
+  if (load.bitmap) load.bitmap = turnUpright(std::move(load.bitmap), load.orientation);
   return load;
 }

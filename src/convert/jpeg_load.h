@@ -18,3 +18,7 @@ struct JpegLoad {
 // A damaged Exif block leaves the picture as stored.
 // `extraFlags` go to FreeImage beside JPEG_ACCURATE (JPEG_CMYK keeps CMYK samples).
 JpegLoad loadJpegUpright(const std::string& path, int extraFlags = 0);
+
+// The turns and mirrors of FreeImage's Exif rotation for `orientation` (1..8), in its order; any
+// image type FreeImage turns (8-bit and float alike). Null when a turn fails.
+BitmapPtr turnUpright(BitmapPtr bitmap, int orientation);

@@ -8,6 +8,7 @@
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
+#include "convert/jpeg_load.h"
 #include "convert/layers.h"
 #include "convert/transforms.h"
 #include "hdr/colour_profile.h"
@@ -195,6 +196,13 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
 
   // The name needs the size, which the reference's header gives.
   const JpegProbe probe = probeJpeg(frames[0].path, options.maxPixels);
+  // Frames that all stand turned alike (a portrait bracket) merge as stored; the result turns.
+  int orientation = probe.status == JpegStatus::Ok ? probe.header.orientation : 1;
+  for (size_t k = 1; k < frames.size() && orientation != 1; ++k) {
+    const JpegProbe other = probeJpeg(frames[k].path, options.maxPixels);
+    if (other.status != JpegStatus::Ok || other.header.orientation != orientation) orientation = 1;
+  }
+  options.storedOrientation = orientation != 1;
   job.inputBpp = probe.status == JpegStatus::Ok ? 8 * probe.header.components : 0;
   job.outputBpp = 96;
   job.resultWidth = probe.header.width;
@@ -217,13 +225,15 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   };
 
   BracketReport report;
-  if (hasGeometry(settings) || hasLayers(settings)) {
+  if (hasGeometry(settings) || hasLayers(settings) || options.storedOrientation) {
     // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
     BitmapSink sink;
     report = mergeBracket(frames, 0, options, sink);
     job.lastDecodeWarning = report.decodeWarnings > 0;
     if (report.status != BracketStatus::Ok) return report;
-    BitmapPtr bitmap = rotateFloat(std::move(sink.bitmap), settings);
+    BitmapPtr bitmap = std::move(sink.bitmap);
+    if (options.storedOrientation) bitmap = turnUpright(std::move(bitmap), orientation);
+    bitmap = rotateFloat(std::move(bitmap), settings);
     const int rotatedWidth = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
     const int rotatedHeight = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
     bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);

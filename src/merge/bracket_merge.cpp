@@ -320,8 +320,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     }
     headers[k] = probe.header;
   }
-  const auto orientedSize = [](const JpegHeader& h) {
-    const bool turned = h.orientation >= 5 && h.orientation <= 8;
+  const auto orientedSize = [&](const JpegHeader& h) {
+    const bool turned = !options.storedOrientation && h.orientation >= 5 && h.orientation <= 8;
     return std::pair{turned ? h.height : h.width, turned ? h.width : h.height};
   };
   for (int k = 0; k < n; ++k)
@@ -329,7 +329,7 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       return fail(BracketStatus::SizeMismatch, k);
   for (int k = 0; k < n; ++k) {
     if (headers[k].components != 1 && headers[k].components != 3) return fail(BracketStatus::Unsupported, k);
-    if (!isUpright(headers[k])) return fail(BracketStatus::Rotated, k);
+    if (!options.storedOrientation && !isUpright(headers[k])) return fail(BracketStatus::Rotated, k);
   }
   const int width = headers[reference].width, height = headers[reference].height;
   report.width = width;

@@ -27,6 +27,9 @@ struct BracketOptions {
   double exposureEv = 0.0;  // the result is multiplied by 2^exposureEv
   uint64_t maxPixels = kMaxImagePixels;
   int threads = 2;  // threads that merge rows (the frames decode on their own threads)
+  // Merge the frames as stored, whatever their Exif orientation: for frames that all share one
+  // orientation, whose caller turns the result upright. Otherwise a turned frame is refused.
+  bool storedOrientation = false;
 };
 
 enum class BracketStatus {

@@ -86,7 +86,7 @@ bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& cur
 }
 
 std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias,
-                               const std::string& captured) {
+                               const std::string& captured, int orientation) {
   struct Entry {
     unsigned tag, type;
     uint32_t num;
@@ -109,12 +109,14 @@ std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, dou
   b = {'I', 'I'};
   u16(42);
   u32(8);
-  // IFD0: one entry, the Exif pointer.
-  u16(1);
-  u16(0x8769), u16(4), u32(1), u32(8 + 2 + 12 + 4);
+  // IFD0: the orientation (when not 1) and the Exif pointer.
+  const uint32_t ifd0Entries = orientation != 1 ? 2 : 1;
+  const uint32_t dir = 8 + 2 + 12 * ifd0Entries + 4;
+  u16(ifd0Entries);
+  if (orientation != 1) u16(0x0112), u16(3), u32(1), u16(static_cast<unsigned>(orientation)), u16(0);
+  u16(0x8769), u16(4), u32(1), u32(dir);
   u32(0);
   // The Exif directory, its rationals after it.
-  const uint32_t dir = 8 + 2 + 12 + 4;
   uint32_t extra = dir + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
   u16(static_cast<unsigned>(entries.size()));
   std::vector<uint8_t> tail;

@@ -39,9 +39,9 @@ bool writeFrame(const std::string& path, const FrameSpec& spec, const Curve& cur
                 const std::vector<uint8_t>& exif = {});
 
 // A little-endian Exif block: exposure time, f-number, ISO and bias when given (> -1000), and
-// the capture time ("YYYY:MM:DD HH:MM:SS") when not empty.
+// the capture time ("YYYY:MM:DD HH:MM:SS") when not empty, and the orientation when not 1.
 std::vector<uint8_t> exifBlock(double exposureTime, double fNumber, int iso, double bias,
-                               const std::string& captured = {});
+                               const std::string& captured = {}, int orientation = 1);
 
 // Collects a merge's rows.
 class FloatSink : public MergeSink {

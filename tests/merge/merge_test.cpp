@@ -346,6 +346,39 @@ TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
   EXPECT_EQ(fh, 96);
 }
 
+// A bracket that the camera turned alike (portrait) merges as stored and the result turns
+// upright; frames turned differently are refused by name.
+TEST_F(MergeConsole, FramesTurnedAlikeMergeAndTheResultStandsUpright) {
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("d.jpg"), {-2, {}, scene}, srgbCurve));
+  ASSERT_TRUE(
+      writeFrame(path("m6.jpg"), {0, {}, scene}, srgbCurve, exifBlock(-1000, -1000, -1000, -1000, {}, 6)));
+  ASSERT_TRUE(
+      writeFrame(path("d6.jpg"), {-2, {}, scene}, srgbCurve, exifBlock(-1000, -1000, -1000, -1000, {}, 6)));
+  ASSERT_EQ(run({"-q", "-i", "m.jpg", "--merge=d.jpg", "--merge-ev=0,-2", "-o", "out"}).status, 0);
+  int w = 0, h = 0, tw = 0, th = 0;
+  const std::vector<float> plain = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), w, h);
+  const Result r = run({"-q", "-i", "m6.jpg", "--merge=d6.jpg", "--merge-ev=0,-2", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> turned = readRadiance(dir_.filePath(QStringLiteral("out/m6.hdr")), tw, th);
+  ASSERT_EQ(tw, h);
+  ASSERT_EQ(th, w);
+  // Orientation 6: the stored picture turned 90 degrees clockwise.
+  double worst = 0.0;
+  for (int y = 0; y < th; ++y)
+    for (int x = 0; x < tw; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const float a = turned[(static_cast<size_t>(y) * tw + x) * 3 + c];
+        const float b = plain[(static_cast<size_t>(h - 1 - x) * w + y) * 3 + c];
+        worst = std::max(worst, static_cast<double>(std::abs(a - b) / std::max(b, 1e-6f)));
+      }
+  EXPECT_LT(worst, 0.01);
+  const Result mixed = run({"-q", "-i", "m.jpg", "--merge=d6.jpg", "--merge-ev=0,-2", "-o", "out"});
+  EXPECT_NE(mixed.status, 0);
+  EXPECT_TRUE(mixed.err.contains(QStringLiteral("d6.jpg"))) << mixed.err.toStdString();
+}
+
 // A frame and a watermark over the merged image: covered pixels take the layer's sRGB colour in
 // linear light, every other pixel stays as merged.
 TEST_F(MergeConsole, FrameAndWatermarkBlendInLinearLight) {
