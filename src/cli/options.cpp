@@ -338,10 +338,10 @@ constexpr OptionSpec kOptions[] = {
               "bias when times are missing) unless --merge-ev gives it; the frames may come in any "
               "order. Example, a bracket of three shots taken at -2, 0 and +2 EV: quillet -i "
               "IMG_0002.jpg --merge=IMG_0001.jpg --merge=IMG_0003.jpg -o out --merge-ev=0,-2,2 "
-              "writes out/img_0002.hdr. Simple rotation, resizing, flips, frame and watermark apply "
-              "to the merged image (frame and watermark colours blend in linear light); the colour "
-              "steps (brightness, contrast, gamma, invert, greyscale, threshold) and the advanced "
-              "rotation are refused with an error."),
+              "writes out/img_0002.hdr. Rotation, resizing, flips, frame and watermark apply to the "
+              "merged image (frame and watermark colours blend in linear light); the colour steps "
+              "(brightness, contrast, gamma, invert, greyscale, threshold) are refused with an "
+              "error."),
     explained(control({"--MERGE-EV"}, R::MergeExposures, K::Text, "LIST",
                       "Set the bracket's exposures in EV, e.g. -2,0,2"),
               "One number per frame, separated by commas, in the order -i, then each --merge; a larger "

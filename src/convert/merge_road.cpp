@@ -67,6 +67,51 @@ BitmapPtr rotateFloat(BitmapPtr bitmap, const Settings& settings) {
   return BitmapPtr(FreeImage_Rotate(bitmap.get(), t.imageRotation, &background));
 }
 
+// Position `p` mirrored back into 0..n-1, as the edges of a turned picture are filled.
+double mirrored(double p, int n) {
+  if (n <= 1) return 0.0;
+  const double period = 2.0 * (n - 1);
+  p = std::fmod(p, period);
+  if (p < 0) p += period;
+  return p > n - 1 ? period - p : p;
+}
+
+// Rotation by the advanced method on the float image: turned about its centre within the same
+// size, the uncovered parts filled by mirroring, in the direction of the 8-bit road's turn;
+// bilinear between the four nearest pixels.
+BitmapPtr rotateAdvancedFloat(BitmapPtr bitmap, const Settings& settings) {
+  const Settings::Transform& t = settings.transform;
+  if (!bitmap || t.doImageRotation == 0 || t.imageRotation <= 0 || t.imageRotation >= 360) return bitmap;
+  const int w = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
+  const int h = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
+  BitmapPtr out(FreeImage_AllocateT(FIT_RGBF, w, h));
+  if (!out) return nullptr;
+  const double radians = t.imageRotation * M_PI / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double cx = w / 2.0, cy = h / 2.0;
+  const auto at = [&](int x, int y) {
+    return reinterpret_cast<const FIRGBF*>(FreeImage_GetScanLine(bitmap.get(), y))[x];
+  };
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<FIRGBF*>(FreeImage_GetScanLine(out.get(), y));
+    for (int x = 0; x < w; ++x) {
+      const double u = x - cx, v = y - cy;
+      const double sx = mirrored(cx + c * u + s * v, w);
+      const double sy = mirrored(cy - s * u + c * v, h);
+      const int x0 = std::min(static_cast<int>(sx), w - 1), y0 = std::min(static_cast<int>(sy), h - 1);
+      const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+      const float fx = static_cast<float>(sx - x0), fy = static_cast<float>(sy - y0);
+      const FIRGBF a = at(x0, y0), b = at(x1, y0), d = at(x0, y1), e = at(x1, y1);
+      const auto mix = [&](float p00, float p10, float p01, float p11) {
+        return (p00 * (1 - fx) + p10 * fx) * (1 - fy) + (p01 * (1 - fx) + p11 * fx) * fy;
+      };
+      line[x] = FIRGBF{mix(a.red, b.red, d.red, e.red), mix(a.green, b.green, d.green, e.green),
+                       mix(a.blue, b.blue, d.blue, e.blue)};
+    }
+  }
+  return out;
+}
+
 bool hasGeometry(const Settings& settings) {
   const Settings::Transform& t = settings.transform;
   return t.doImageRotation != 0 || t.doImageResize != 0 || t.doImageFlipHorizontal != 0 ||
@@ -150,9 +195,7 @@ std::optional<std::vector<double>> parseExposureList(const QString& text) {
 }
 
 QString mergeRefusedStep(const Settings& settings) {
-  const Settings::Transform& t = settings.transform;
   const Settings::Adjustment& a = settings.adjustment;
-  if (t.doImageRotation != 0 && t.imageRotationType != 0) return QStringLiteral("advanced rotation");
   if (a.doImageColorCorrection != 0) return QStringLiteral("colour correction");
   if (a.doImageGreyscale != 0) return QStringLiteral("greyscale");
   if (a.doImageThreshold != 0) return QStringLiteral("threshold");
@@ -233,7 +276,9 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
     if (report.status != BracketStatus::Ok) return report;
     BitmapPtr bitmap = std::move(sink.bitmap);
     if (options.storedOrientation) bitmap = turnUpright(std::move(bitmap), orientation);
-    bitmap = rotateFloat(std::move(bitmap), settings);
+    bitmap = rotationType(settings.transform) == RotationType::Advanced
+                 ? rotateAdvancedFloat(std::move(bitmap), settings)
+                 : rotateFloat(std::move(bitmap), settings);
     const int rotatedWidth = bitmap ? static_cast<int>(FreeImage_GetWidth(bitmap.get())) : 0;
     const int rotatedHeight = bitmap ? static_cast<int>(FreeImage_GetHeight(bitmap.get())) : 0;
     bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);

@@ -24,9 +24,9 @@ ExposureReading readBracketExposures(const QStringList& paths);
 // "-2,0,2": one number per frame, in stops; nothing when a part is not a finite number.
 std::optional<std::vector<double>> parseExposureList(const QString& text);
 
-// The first chain step the merge road cannot take: the colour steps (made for 8-bit data) and the
-// advanced rotation. Empty when every step that is on can be taken: simple rotation, resizing,
-// flips, frame and watermark, applied to the whole merged float image (layers in linear light).
+// The first chain step the merge road cannot take: the colour steps (made for 8-bit data). Empty
+// when every step that is on can be taken: rotation, resizing, flips, frame and watermark,
+// applied to the whole merged float image (layers in linear light).
 QString mergeRefusedStep(const Settings& settings);
 
 // The Settings' merge choices as options of the merge.

@@ -344,6 +344,31 @@ TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
   readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
   EXPECT_EQ(fw, 128);
   EXPECT_EQ(fh, 96);
+  // The advanced rotation by 90 degrees keeps the size and turns about the centre (128, 96),
+  // counter-clockwise as FreeImage turns with the bottom row first: pixel (x, y), counted from
+  // the bottom, shows (128 + y - 96, 96 - x + 128) where that lies inside.
+  r = run(base + QStringList{"--rotation=90", "--rotation-type=advanced"});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  const std::vector<float> turned = readRadiance(dir_.filePath(QStringLiteral("out/m.hdr")), fw, fh);
+  ASSERT_EQ(fw, w);
+  ASSERT_EQ(fh, h);
+  const auto bottomUp = [&](const std::vector<float>& v, int x, int y, int c) {
+    return v[(static_cast<size_t>(h - 1 - y) * w + x) * 3 + c];
+  };
+  worst = 0.0;
+  int compared = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int sx = 128 + y - 96, sy = 96 - x + 128;
+      if (sx < 0 || sx >= w || sy < 0 || sy >= h) continue;
+      ++compared;
+      for (int c = 0; c < 3; ++c) {
+        const float a = bottomUp(turned, x, y, c), b = bottomUp(plain, sx, sy, c);
+        worst = std::max(worst, static_cast<double>(std::abs(a - b) / std::max(b, 1e-6f)));
+      }
+    }
+  EXPECT_GT(compared, w * h / 2);
+  EXPECT_LT(worst, 0.01);
 }
 
 // A bracket that the camera turned alike (portrait) merges as stored and the result turns
