@@ -14,10 +14,14 @@ namespace {
 
 const QString kExecutable = QStringLiteral(QUILLET_EXECUTABLE);
 
-const QStringList kChain = {"--WIDTH=50",           "--WIDTH-UNIT=PERCENT",
-                            "--HEIGHT=50",          "--HEIGHT-UNIT=PERCENT",
-                            "--FR-SOLID-LEFT=20",   "--FR-SOLID-RIGHT=20",
-                            "--FR-SOLID-TOP=20",    "--FR-SOLID-BOTTOM=20",
+const QStringList kChain = {"--WIDTH=50",
+                            "--WIDTH-UNIT=PERCENT",
+                            "--HEIGHT=50",
+                            "--HEIGHT-UNIT=PERCENT",
+                            "--FR-SOLID-LEFT=20",
+                            "--FR-SOLID-RIGHT=20",
+                            "--FR-SOLID-TOP=20",
+                            "--FR-SOLID-BOTTOM=20",
                             "--WM-TEXT=Converted with Lumavane JPG to HDR"};
 
 struct Case {
