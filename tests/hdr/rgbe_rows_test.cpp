@@ -1,6 +1,5 @@
 #include "hdr/rgbe_rows.h"
 #include "hdr/hdr_test_support.h"
-#include "hdr/vector_level.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +8,6 @@
 #include <vector>
 
 namespace {
-
-// Every vector level this processor has, one after the other; the best one again at the end.
-std::vector<VectorLevel> availableLevels() {
-  std::vector<VectorLevel> levels;
-  for (VectorLevel level : {VectorLevel::Scalar, VectorLevel::Sse2, VectorLevel::Avx2}) {
-    if (static_cast<int>(level) <= static_cast<int>(bestVectorLevel())) levels.push_back(level);
-  }
-  return levels;
-}
-
-struct BestLevelAfter {
-  ~BestLevelAfter() { setVectorLevel(bestVectorLevel()); }
-};
 
 // Every colour through every 8-bit road at every vector level: single pixels, RGB rows and
 // RGBX rows (whose vector code handles 16 or 32 pixels at a time; the odd row width leaves a
@@ -42,8 +28,8 @@ TEST(RgbeRows, EveryEightBitColourFollowsTheFloatRule) {
           floatToRgbe(r / 255.0f, ((x >> 8) & 255) / 255.0f, (x & 255) / 255.0f);
     }
   }
-  const BestLevelAfter restore;
-  for (VectorLevel level : availableLevels()) {
+  const BestVectorLevelAfter restore;
+  for (VectorLevel level : availableVectorLevels()) {
     ASSERT_TRUE(setVectorLevel(level));
     int mismatches = 0;
     for (int r = 0; r < 256; ++r) {
