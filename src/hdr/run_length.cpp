@@ -52,13 +52,15 @@ void equalNextMaskSse2(const uint8_t* d, size_t n, uint64_t* e) {
 #endif
 
 #if defined(QUILLET_AVX2)
-__attribute__((target("avx2"))) inline uint64_t equalNext32(const uint8_t* d) {  // reads d[0] to d[32]
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) inline uint64_t equalNext32(
+    const uint8_t* d) {  // reads d[0] to d[32]
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 1));
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, next)));
 }
 
-__attribute__((target("avx2"))) void equalNextMaskAvx2(const uint8_t* d, size_t n, uint64_t* e) {
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) void equalNextMaskAvx2(const uint8_t* d, size_t n,
+                                                                       uint64_t* e) {
   size_t i = 0;
   for (; i + 65 <= n; i += 64) e[i / 64] = equalNext32(d + i) | equalNext32(d + i + 32) << 32;
   tailMask(d, i, n, e);
@@ -68,7 +70,7 @@ __attribute__((target("avx2"))) void equalNextMaskAvx2(const uint8_t* d, size_t 
 // The first byte of every stretch of four or more equal bytes, in order, from the mask: where a
 // run of four starts and the byte before differs. Returns their number. Eight places are
 // written for every word whatever it holds, which spares a branch per start.
-size_t runStarts(const uint64_t* e, size_t n, uint32_t* starts) {
+inline __attribute__((always_inline)) size_t runStarts(const uint64_t* e, size_t n, uint32_t* starts) {
   size_t count = 0;
   uint64_t carry = 0;  // the last bit of the previous word
   for (size_t w = 0; w * 64 < n; ++w) {
@@ -113,7 +115,7 @@ inline __attribute__((always_inline)) size_t stretchLength(const uint64_t* e, si
 // bytes, else literal blocks. Blocks are copied 64 bytes at a time while 128 bytes can be read,
 // so the output may be written up to 128 bytes past the code.
 inline __attribute__((always_inline)) uint8_t* literals(const uint8_t* d, size_t n, size_t cur, size_t q,
-                                                       uint8_t* out) {
+                                                        uint8_t* out) {
   size_t gap = q - cur;
   const uint8_t v = d[cur];
   const bool shortRun =
@@ -170,7 +172,8 @@ uint8_t* encodeScalar(const uint8_t* d, size_t n, uint8_t* out) { return encode<
 uint8_t* encodeSse2(const uint8_t* d, size_t n, uint8_t* out) { return encode<equalNextMaskSse2>(d, n, out); }
 #endif
 #if defined(QUILLET_AVX2)
-__attribute__((target("avx2"))) uint8_t* encodeAvx2(const uint8_t* d, size_t n, uint8_t* out) {
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) uint8_t* encodeAvx2(const uint8_t* d, size_t n,
+                                                                    uint8_t* out) {
   return encode<equalNextMaskAvx2>(d, n, out);
 }
 #endif

@@ -6,7 +6,11 @@ namespace {
 
 VectorLevel detect() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+  // The AVX2 code also counts and finds bits with the instructions every AVX2 processor has.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2")) {
+    return VectorLevel::Avx2;
+  }
   return VectorLevel::Sse2;
 #else
   return VectorLevel::Scalar;

@@ -5,7 +5,7 @@
 enum class VectorLevel {
   Scalar,  // plain C++ and tables
   Sse2,    // 16 bytes at a time (every x86-64 processor)
-  Avx2,    // 32 bytes at a time
+  Avx2,    // 32 bytes at a time (with the bit instructions POPCNT, BMI1 and BMI2)
 };
 
 // The level in use.

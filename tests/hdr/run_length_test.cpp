@@ -65,7 +65,10 @@ struct Case {
 
 const Case kCases[] = {
     {"noise", [](size_t n, std::mt19937& rng) { return stretches(n, {1}, 256, rng); }},
-    {"short stretches", [](size_t n, std::mt19937& rng) { return stretches(n, {1, 1, 2, 3, 4, 5}, 3, rng); }},
+    {"short stretches",
+     [](size_t n, std::mt19937& rng) {
+       return stretches(n, {1, 1, 2, 3, 4, 5}, 3, rng);
+     }},
     {"around the limits",
      [](size_t n, std::mt19937& rng) {
        return stretches(n, {1, 2, 3, 4, 63, 64, 65, 126, 127, 128, 129, 130, 131, 254, 255, 300}, 4, rng);
@@ -73,12 +76,15 @@ const Case kCases[] = {
     {"literal stretches over 128",
      [](size_t n, std::mt19937& rng) {
        std::vector<uint8_t> d = stretches(n, {1}, 256, rng);
-       for (size_t i = 150; i + 6 < n; i += 200) std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(i), 5, 7);
+       for (size_t i = 150; i + 6 < n; i += 200)
+         std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(i), 5, 7);
        return d;
      }},
     {"one value", [](size_t n, std::mt19937&) { return std::vector<uint8_t>(n, 9); }},
     {"two or three before runs and at the end",
-     [](size_t n, std::mt19937& rng) { return stretches(n, {2, 3, 4, 2, 3, 1}, 2, rng); }},
+     [](size_t n, std::mt19937& rng) {
+       return stretches(n, {2, 3, 4, 2, 3, 1}, 2, rng);
+     }},
 };
 
 // Every width up to 300 and the widest, each case, at every vector level: the same bytes as
