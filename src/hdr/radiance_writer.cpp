@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -56,6 +57,34 @@ std::string radianceHeader(int width, int height, bool srgbPrimaries) {
 
 bool radianceRowsUseRle(int width) { return width >= 8 && static_cast<size_t>(width) <= kRunLengthMaxWidth; }
 
+size_t radianceRowBound(int width) {
+  const size_t w = static_cast<size_t>(width);
+  return radianceRowsUseRle(width) ? codedRowBound(w) : 4 * w;
+}
+
+size_t encodeRadianceRow(const RgbePlanes& row, int width, uint8_t* out) {
+  const size_t w = static_cast<size_t>(width);
+  uint8_t* const start = out;
+  if (!radianceRowsUseRle(width)) {
+    for (size_t x = 0; x < w; ++x) {
+      *out++ = row.r[x];
+      *out++ = row.g[x];
+      *out++ = row.b[x];
+      *out++ = row.e[x];
+    }
+    return 4 * w;
+  }
+  *out++ = 2;
+  *out++ = 2;
+  *out++ = static_cast<uint8_t>(w >> 8);
+  *out++ = static_cast<uint8_t>(w & 0xff);
+  out = encodeRunLength(row.r, w, out);
+  out = encodeRunLength(row.g, w, out);
+  out = encodeRunLength(row.b, w, out);
+  out = encodeRunLength(row.e, w, out);
+  return static_cast<size_t>(out - start);
+}
+
 RadianceWriter::RadianceWriter(int fd) : fd_(fd) {}
 RadianceWriter::RadianceWriter(FILE* file) : file_(file) {}
 
@@ -76,33 +105,38 @@ bool RadianceWriter::begin(int width, int height) {
   const size_t w = static_cast<size_t>(width);
   try {
     rowPlanes_.assign(4 * w, 0);
-    out_.resize(std::max(kBlockBytes, 2 * (radianceRowsUseRle(width) ? codedRowBound(w) : 0)));
+    // Left unwritten, so that the pages of a buffer that large rows bypass never become resident.
+    outSize_ = std::max(kBlockBytes, 2 * (radianceRowsUseRle(width) ? codedRowBound(w) : 0));
+    out_ = std::make_unique_for_overwrite<uint8_t[]>(outSize_);
   } catch (const std::bad_alloc&) {
     return fail(ENOMEM);
   }
   planes_ = {rowPlanes_.data(), rowPlanes_.data() + w, rowPlanes_.data() + 2 * w, rowPlanes_.data() + 3 * w};
   const std::string header = radianceHeader(width, height, primaries_);
   if (!ensureRoom(header.size())) return false;
-  std::memcpy(out_.data() + used_, header.data(), header.size());
+  std::memcpy(out_.get() + used_, header.data(), header.size());
   used_ += header.size();
   return true;
 }
 
 // The block holds at least two coded rows (begin() sizes it), so a flush always makes room.
 bool RadianceWriter::ensureRoom(size_t bytes) {
-  if (out_.size() - used_ >= bytes) return true;
+  if (outSize_ - used_ >= bytes) return true;
   return flush();
 }
 
 bool RadianceWriter::flush() {
-  const uint8_t* p = out_.data();
-  size_t left = used_;
+  const size_t left = used_;
   used_ = 0;
+  return put(out_.get(), left);
+}
+
+bool RadianceWriter::put(const uint8_t* bytes, size_t size) {
   if (file_ != nullptr) {
-    if (left > 0 && std::fwrite(p, 1, left, file_) != left) return fail(errno);
+    if (size > 0 && std::fwrite(bytes, 1, size, file_) != size) return fail(errno);
     return true;
   }
-  const int error = platform::writeAll(fd_, p, left);
+  const int error = platform::writeAll(fd_, bytes, size);
   return error == 0 || fail(error);
 }
 
@@ -112,23 +146,14 @@ bool RadianceWriter::writeRow(const RgbePlanes& row) {
   const size_t w = static_cast<size_t>(width_);
   if (radianceRowsUseRle(width_)) {
     if (!ensureRoom(codedRowBound(w))) return false;
-    uint8_t* out = out_.data() + used_;
-    *out++ = 2;
-    *out++ = 2;
-    *out++ = static_cast<uint8_t>(w >> 8);
-    *out++ = static_cast<uint8_t>(w & 0xff);
-    out = encodeRunLength(row.r, w, out);
-    out = encodeRunLength(row.g, w, out);
-    out = encodeRunLength(row.b, w, out);
-    out = encodeRunLength(row.e, w, out);
-    used_ = static_cast<size_t>(out - out_.data());
+    used_ += encodeRadianceRow(row, width_, out_.get() + used_);
   } else {
     // Flat pixels, interleaved in pieces so that a very wide row needs no row-sized block.
     size_t x = 0;
     while (x < w) {
-      if (out_.size() - used_ < 4 && !flush()) return false;
-      const size_t count = std::min(w - x, (out_.size() - used_) / 4);
-      uint8_t* out = out_.data() + used_;
+      if (outSize_ - used_ < 4 && !flush()) return false;
+      const size_t count = std::min(w - x, (outSize_ - used_) / 4);
+      uint8_t* out = out_.get() + used_;
       for (size_t i = x; i < x + count; ++i) {
         *out++ = row.r[i];
         *out++ = row.g[i];
@@ -142,6 +167,15 @@ bool RadianceWriter::writeRow(const RgbePlanes& row) {
   ++rowsWritten_;
   if (used_ >= kBlockBytes) return flush();
   return true;
+}
+
+bool RadianceWriter::writeCodedRows(const uint8_t* bytes, size_t size, int rows) {
+  if (failed_) return false;
+  if (!started_ || rows < 0 || rows > height_ - rowsWritten_) return fail(0);
+  rowsWritten_ += rows;
+  // The pieces go out as they are, after what is buffered (the header): the buffer stays
+  // untouched.
+  return flush() && put(bytes, size);
 }
 
 bool RadianceWriter::writeRows(const Rgbe* pixels, int rows) {
