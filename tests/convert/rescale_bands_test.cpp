@@ -45,8 +45,9 @@ std::string difference(FIBITMAP* expected, FIBITMAP* actual) {
   return "";
 }
 
-// Every filter, heights that make bands (halves, quarters, doubles) and heights that do not
-// (two thirds, five eighths), on 24-bit and 32-bit pictures: always the library's own bitmap.
+// Every filter, heights that make horizontal bands (halves, quarters, doubles), a width that
+// makes vertical ones, and sides that make none (two thirds, five eighths), on 24-bit and
+// 32-bit pictures: always the library's own bitmap.
 TEST(RescaleBands, SameBitmapAsTheLibrarysWholeRescale) {
   const BitmapPtr photo = loadJpeg(cheetahPath());  // 1024 x 768, with the file's metadata
   ASSERT_TRUE(photo);
@@ -56,11 +57,13 @@ TEST(RescaleBands, SameBitmapAsTheLibrarysWholeRescale) {
     const char* name;
     FIBITMAP* bitmap;
   };
-  const Picture pictures[] = {{"24-bit photo", photo.get()}, {"32-bit", withAlpha.get()}, {"1001x700", odd.get()}};
+  const Picture pictures[] = {
+      {"24-bit photo", photo.get()}, {"32-bit", withAlpha.get()}, {"1001x700", odd.get()}};
   struct Target {
     int width, height;
   };
-  const Target targets[] = {{512, 384}, {500, 350}, {256, 192}, {2048, 1536}, {700, 512}, {640, 480}};
+  const Target targets[] = {{512, 384}, {500, 350}, {256, 192}, {2048, 1536},
+                            {512, 500}, {700, 512}, {640, 480}};
   const FREE_IMAGE_FILTER filters[] = {FILTER_BOX,     FILTER_BILINEAR,   FILTER_BSPLINE,
                                        FILTER_BICUBIC, FILTER_CATMULLROM, FILTER_LANCZOS3};
   for (const Picture& picture : pictures) {
