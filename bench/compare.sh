@@ -12,7 +12,7 @@
 # with that build's (for a change that must not change the output).
 # The load average is printed before and after: the figures are only as quiet as the machine.
 #
-# Usage: [RUNS=7] [REFERENCE=QUILLET] bench/compare.sh [SAMPLES_FOLDER]
+# Usage: [RUNS=7] [QUILLET=build/src/app/quillet] [REFERENCE=QUILLET] bench/compare.sh [SAMPLES_FOLDER]
 #   (default folder: $QUILLET_BENCH_SAMPLES, else /work/shared/samples)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 samples=${1:-${QUILLET_BENCH_SAMPLES:-/work/shared/samples}}
 runs=${RUNS:-7}
 reference=${REFERENCE:-}
-quillet=./build/src/app/quillet
+quillet=${QUILLET:-./build/src/app/quillet}
 magick=/usr/bin/convert  # ImageMagick itself, whatever else is first on PATH
 vips=/usr/bin/vips
 djpeg=/usr/bin/djpeg
