@@ -3,6 +3,7 @@
 #include "hdr/vector_level.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -16,8 +17,11 @@
 namespace {
 
 // For every largest channel m: the exponent byte, and the mantissa byte of each channel value
-// c <= m. A pixel's RGBE depends only on its own three samples, so this table, filled by the
-// float rule itself, reproduces that rule exactly.
+// c <= m. A pixel's RGBE depends only on its own three samples. The table follows the float
+// rule (sample / 255 per channel, then floatToRgbe) in integers: with k the bit count of m, the
+// exponent byte is 120 + k and the mantissa c * 2^(8 - k); m = 255, whose float is 1.0, has 129
+// and floor(c * 128 / 255). Black is all zero. The exhaustive test holds every colour to the
+// float rule itself.
 struct ByteRgbeTable {
   std::array<uint8_t, 256> exponent{};
   std::array<std::array<uint8_t, 256>, 256> mantissa{};
@@ -26,11 +30,11 @@ struct ByteRgbeTable {
 const ByteRgbeTable& byteTable() {
   static const ByteRgbeTable table = [] {
     ByteRgbeTable t;
-    for (int m = 0; m < 256; ++m) {
-      const float largest = static_cast<float>(m) / 255.0f;
-      t.exponent[m] = floatToRgbe(largest, largest, largest).e;
+    for (int m = 1; m < 256; ++m) {
+      const int k = std::bit_width(static_cast<unsigned>(m));
+      t.exponent[m] = static_cast<uint8_t>(m == 255 ? 129 : 120 + k);
       for (int c = 0; c <= m; ++c) {
-        t.mantissa[m][c] = floatToRgbe(static_cast<float>(c) / 255.0f, largest, 0.0f).r;
+        t.mantissa[m][c] = static_cast<uint8_t>(m == 255 ? c * 128 / 255 : c << (8 - k));
       }
     }
     return t;
