@@ -1,3 +1,4 @@
+#include "convert/rescale_bands.h"
 #include "convert/transforms.h"
 #include "settings/choices.h"
 
@@ -55,5 +56,5 @@ BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settin
   // A target beyond the pixel limit would exhaust memory rather than produce an image.
   if (static_cast<int64_t>(targetWidth) * targetHeight > pixelLimit) return nullptr;
   return BitmapPtr(
-      FreeImage_Rescale(bitmap.get(), targetWidth, targetHeight, resizeFilter(t.imageResizeAlgorithm)));
+      rescaleInBands(bitmap.get(), targetWidth, targetHeight, resizeFilter(t.imageResizeAlgorithm)));
 }

@@ -2,6 +2,7 @@
 
 #include "hdr/rgbe_rows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kBlockRows = 16;  // rows decoded per hand-over
-constexpr int kBlocks = 4;      // blocks in flight between the threads
 
 StreamStatus fromJpeg(JpegStatus status) {
   switch (status) {
@@ -35,129 +33,210 @@ StreamStatus fromJpeg(JpegStatus status) {
   return StreamStatus::DecodeFailed;
 }
 
-// Rows decoded and turned into RGBE planes, kBlockRows at most: the unit handed from the
-// decoding thread to the writing one.
-struct Block {
-  std::vector<uint8_t> planes;  // per row: red, green, blue, exponent, width bytes each
+// Rows in flight between decoding and writing: decoded samples, then their code as the file
+// stores it. Sized so that a slot holds about kSlotSamples bytes of samples.
+// The buffers are left unwritten: only the code's pages that are used become resident.
+struct Slot {
+  std::unique_ptr<uint8_t[]> samples;  // rowBytes a row
+  std::unique_ptr<uint8_t[]> code;     // radianceRowBound a row
+  size_t codeSize = 0;
   int rows = 0;
-
-  RgbePlanes row(int i, size_t width) {
-    uint8_t* p = planes.data() + 4 * width * static_cast<size_t>(i);
-    return {p, p + width, p + 2 * width, p + 3 * width};
-  }
+  bool coded = false;  // the code is ready (guarded by the pipeline's mutex)
 };
 
-// Decodes the next rows into the block, each turned into RGBE while its samples are still in
-// cache; fewer than kBlockRows only at the end or on failure.
-void decodeBlock(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
-                 Block& block) {
-  const size_t width = static_cast<size_t>(reader.header().width);
-  const int w = reader.header().width;
-  block.rows = 0;
-  while (block.rows < kBlockRows && reader.readRows(samples.data(), samples.size(), 1) == 1) {
-    const RgbePlanes out = block.row(block.rows++, width);
-    if (light != nullptr) {
-      if (reader.pixelBytes() == 1) {
-        light->greyRowToRgbe(samples.data(), w, out);
-      } else {
-        light->rowToRgbe(samples.data(), w, reader.pixelBytes(), 0, 1, 2, out);
-      }
-      continue;
+// RGBE and the row code of decoded samples, with planes of its own: each thread that codes has
+// one, so that the planes stay in that core's cache.
+class RowCoder {
+ public:
+  RowCoder(const JpegRowReader& reader, const LinearLight* light)
+      : width_(reader.header().width),
+        pixelBytes_(reader.pixelBytes()),
+        rowBytes_(reader.rowBytes()),
+        light_(light),
+        planes_(4 * static_cast<size_t>(width_)) {}
+
+  void code(Slot& slot) {
+    const size_t w = static_cast<size_t>(width_);
+    const RgbePlanes out{planes_.data(), planes_.data() + w, planes_.data() + 2 * w, planes_.data() + 3 * w};
+    slot.codeSize = 0;
+    for (int i = 0; i < slot.rows; ++i) {
+      toRgbe(slot.samples.get() + rowBytes_ * static_cast<size_t>(i), out);
+      slot.codeSize += encodeRadianceRow(out, width_, slot.code.get() + slot.codeSize);
     }
-    switch (reader.pixelBytes()) {
+  }
+
+ private:
+  void toRgbe(const uint8_t* samples, RgbePlanes out) const {
+    if (light_ != nullptr) {
+      if (pixelBytes_ == 1) {
+        light_->greyRowToRgbe(samples, width_, out);
+      } else {
+        light_->rowToRgbe(samples, width_, pixelBytes_, 0, 1, 2, out);
+      }
+      return;
+    }
+    switch (pixelBytes_) {
       case 1:
-        greyRowToRgbe(samples.data(), w, out);
+        greyRowToRgbe(samples, width_, out);
         break;
       case 3:
-        rgbRowToRgbe(samples.data(), w, out);
+        rgbRowToRgbe(samples, width_, out);
         break;
       default:
-        rgbxRowToRgbe(samples.data(), w, out);
+        rgbxRowToRgbe(samples, width_, out);
         break;
     }
   }
-}
 
-bool writeBlock(Block& block, RadianceWriter& writer) {
-  for (int i = 0; i < block.rows; ++i) {
-    if (!writer.writeRow(block.row(i, static_cast<size_t>(writer.width())))) return false;
-  }
-  return true;
-}
-
-// Blocks in flight between the threads: slots are filled in turn and given back in turn.
-struct BlockQueue {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<Block> blocks;
-  size_t produced = 0;  // blocks handed over so far
-  size_t consumed = 0;  // blocks given back so far
-  bool stop = false;    // the writer gave up
+  int width_;
+  int pixelBytes_;
+  size_t rowBytes_;
+  const LinearLight* light_;
+  std::vector<uint8_t> planes_;
 };
 
-void decodeAll(JpegRowReader& reader, const LinearLight* light, std::vector<uint8_t>& samples,
-               BlockQueue& q) {
-  for (;;) {
-    size_t slot = 0;
-    {
-      std::unique_lock lock(q.mutex);
-      q.changed.wait(lock, [&] { return q.stop || q.produced - q.consumed < q.blocks.size(); });
-      if (q.stop) return;
-      slot = q.produced % q.blocks.size();
-    }
-    decodeBlock(reader, light, samples, q.blocks[slot]);
-    const bool last = q.blocks[slot].rows < kBlockRows;
-    {
-      std::lock_guard lock(q.mutex);
-      ++q.produced;
-    }
-    q.changed.notify_all();
-    if (last) return;
+constexpr size_t kSlotSamples = size_t{256} << 10;
+constexpr int kMaxSlotRows = 16;
+constexpr size_t kSlots = 4;
+
+int slotRows(size_t rowBytes) {
+  return static_cast<int>(std::clamp<size_t>(kSlotSamples / rowBytes, 1, kMaxSlotRows));
+}
+
+// Decodes the next rows into the slot; fewer than `rows` only at the end or on failure.
+void decodeSlot(JpegRowReader& reader, int rows, Slot& slot) {
+  const size_t rowBytes = reader.rowBytes();
+  slot.rows = 0;
+  while (slot.rows < rows &&
+         reader.readRows(slot.samples.get() + rowBytes * static_cast<size_t>(slot.rows), rowBytes, 1) == 1) {
+    ++slot.rows;
   }
 }
 
-bool sequential(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer, size_t blockBytes) {
-  std::vector<uint8_t> samples(reader.rowBytes());
-  Block block;
-  block.planes.resize(blockBytes);
+std::vector<Slot> makeSlots(const JpegRowReader& reader, int rows, size_t count) {
+  std::vector<Slot> slots(count);
+  for (Slot& slot : slots) {
+    slot.samples = std::make_unique_for_overwrite<uint8_t[]>(reader.rowBytes() * static_cast<size_t>(rows));
+    slot.code = std::make_unique_for_overwrite<uint8_t[]>(radianceRowBound(reader.header().width) *
+                                                          static_cast<size_t>(rows));
+  }
+  return slots;
+}
+
+bool sequential(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer) {
+  const int rows = slotRows(reader.rowBytes());
+  std::vector<Slot> slots = makeSlots(reader, rows, 1);
+  RowCoder coder(reader, light);
+  Slot& slot = slots.front();
   do {
-    decodeBlock(reader, light, samples, block);
-    if (!writeBlock(block, writer)) return false;
-  } while (block.rows == kBlockRows);
+    decodeSlot(reader, rows, slot);
+    coder.code(slot);
+    if (!writer.writeCodedRows(slot.code.get(), slot.codeSize, slot.rows)) return false;
+  } while (slot.rows == rows);
   return true;
 }
 
-// Decodes on a second thread while this one writes. When no thread can be started, the work
-// is done here in turn.
-bool overlapped(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer, size_t blockBytes) {
-  std::vector<uint8_t> samples(reader.rowBytes());
-  BlockQueue q;
-  q.blocks.resize(kBlocks);
-  for (Block& b : q.blocks) b.planes.resize(blockBytes);
+// The slots in flight: slot s % size holds block s. Blocks are decoded in order (only by the
+// decoding thread), coded by whichever thread is free, and written in order (only by the
+// writing thread). Counters only grow: written <= claimed <= decoded <= written + size.
+struct Pipeline {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Slot> slots;
+  size_t decoded = 0;         // blocks decoded
+  size_t claimed = 0;         // blocks taken for coding
+  size_t written = 0;         // blocks written, their slots free again
+  bool decodingDone = false;  // the last block is decoded
+  bool stop = false;          // the writer gave up
+  bool decoderCodes = true;   // the decoding thread codes too when it has no slot to fill
+
+  Slot& slot(size_t block) { return slots[block % slots.size()]; }
+};
+
+// The decoding thread: fills free slots, and codes decoded blocks while every slot is full.
+void decodeAndCode(JpegRowReader& reader, int rows, RowCoder& coder, Pipeline& p) {
+  for (;;) {
+    size_t block = 0;
+    bool decode = false;
+    {
+      std::unique_lock lock(p.mutex);
+      const auto slotFree = [&] { return !p.decodingDone && p.decoded - p.written < p.slots.size(); };
+      const auto codingWaits = [&] { return p.decoderCodes && p.claimed < p.decoded; };
+      p.changed.wait(lock, [&] { return p.stop || slotFree() || codingWaits() || p.decodingDone; });
+      if (p.stop) return;
+      if (slotFree()) {
+        decode = true;
+        block = p.decoded;
+      } else if (codingWaits()) {
+        block = p.claimed++;
+      } else {
+        return;  // everything is decoded and taken
+      }
+    }
+    Slot& slot = p.slot(block);
+    if (decode) {
+      decodeSlot(reader, rows, slot);
+      std::lock_guard lock(p.mutex);
+      ++p.decoded;
+      if (slot.rows < rows) p.decodingDone = true;
+    } else {
+      coder.code(slot);
+      std::lock_guard lock(p.mutex);
+      slot.coded = true;
+    }
+    p.changed.notify_all();
+  }
+}
+
+// Decodes on a second thread while this one codes and writes; the decoding thread codes too
+// when it is ahead. When no thread can be started, the work is done here in turn.
+bool overlapped(JpegRowReader& reader, const LinearLight* light, RadianceWriter& writer) {
+  const int rows = slotRows(reader.rowBytes());
+  Pipeline p;
+  p.slots = makeSlots(reader, rows, kSlots);
+  // A colour profile's transform is not shared between threads.
+  p.decoderCodes = light == nullptr || !light->usesProfile();
+  RowCoder decoderCoder(reader, light);
+  RowCoder coder(reader, light);
   std::thread decoder;
   try {
-    decoder = std::thread([&] { decodeAll(reader, light, samples, q); });
+    decoder = std::thread([&] { decodeAndCode(reader, rows, decoderCoder, p); });
   } catch (const std::system_error&) {
-    return sequential(reader, light, writer, blockBytes);
+    return sequential(reader, light, writer);
   }
   bool ok = true;
   for (;;) {
-    size_t slot = 0;
+    size_t block = 0;
+    bool write = false;
     {
-      std::unique_lock lock(q.mutex);
-      q.changed.wait(lock, [&] { return q.produced > q.consumed; });
-      slot = q.consumed % q.blocks.size();
+      std::unique_lock lock(p.mutex);
+      const auto nextCoded = [&] { return p.written < p.decoded && p.slot(p.written).coded; };
+      p.changed.wait(lock, [&] {
+        return nextCoded() || p.claimed < p.decoded || (p.decodingDone && p.written == p.decoded);
+      });
+      if (nextCoded()) {
+        write = true;
+        block = p.written;
+      } else if (p.claimed < p.decoded) {
+        block = p.claimed++;
+      } else {
+        break;
+      }
     }
-    Block& block = q.blocks[slot];
-    ok = writeBlock(block, writer);
-    const bool last = block.rows < kBlockRows;
-    {
-      std::lock_guard lock(q.mutex);
-      ++q.consumed;
-      if (!ok) q.stop = true;
+    Slot& slot = p.slot(block);
+    if (write) {
+      ok = writer.writeCodedRows(slot.code.get(), slot.codeSize, slot.rows);
+      std::lock_guard lock(p.mutex);
+      slot.coded = false;
+      ++p.written;
+      if (!ok) p.stop = true;
+    } else {
+      coder.code(slot);
+      std::lock_guard lock(p.mutex);
+      slot.coded = true;
     }
-    q.changed.notify_all();
-    if (!ok || last) break;
+    p.changed.notify_all();
+    if (!ok) break;
   }
   decoder.join();
   return ok;
@@ -189,9 +268,8 @@ StreamResult stream(const std::string& jpegPath, RadianceWriter& writer, const S
   if (!writer.begin(header.width, header.height)) {
     return finishWith(writer.writeError() == ENOMEM ? StreamStatus::NoMemory : StreamStatus::WriteFailed);
   }
-  const size_t blockBytes = 4 * static_cast<size_t>(header.width) * kBlockRows;
-  const bool written = options.overlap ? overlapped(reader, light.get(), writer, blockBytes)
-                                       : sequential(reader, light.get(), writer, blockBytes);
+  const bool written =
+      options.overlap ? overlapped(reader, light.get(), writer) : sequential(reader, light.get(), writer);
   if (!written) return finishWith(StreamStatus::WriteFailed);
   if (reader.rowsRead() != header.height || reader.finish() != JpegStatus::Ok) {
     return finishWith(StreamStatus::DecodeFailed);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ struct RgbePlanes {
   uint8_t* e = nullptr;
 };
 
+// Room one row needs in encodeRadianceRow's output (what the coder may write past it included).
+size_t radianceRowBound(int width);
+// One row as the file stores it, run-length coded or flat by its width; returns its size.
+size_t encodeRadianceRow(const RgbePlanes& row, int width, uint8_t* out);
+
 // Writes one image: begin() with the size, then the rows top row first, then finish(). Output
 // goes to a file descriptor or a FILE* that the caller owns; it is collected in large blocks and
 // written in few calls. After a failure every later call returns false and writes nothing more.
@@ -69,6 +75,9 @@ class RadianceWriter {
   bool commitRow() { return writeRow(planes_); }
   // One row from planes the caller owns (each of width bytes; only read).
   bool writeRow(const RgbePlanes& row);
+  // `rows` whole rows made by encodeRadianceRow, `size` bytes in all, written at once (so
+  // best in large pieces).
+  bool writeCodedRows(const uint8_t* bytes, size_t size, int rows);
 
   // Writes what is still buffered; false when rows are missing or a write failed.
   bool finish();
@@ -83,6 +92,7 @@ class RadianceWriter {
  private:
   bool ensureRoom(size_t bytes);
   bool flush();
+  bool put(const uint8_t* bytes, size_t size);
   bool fail(int error);
 
   int fd_ = -1;
@@ -97,6 +107,7 @@ class RadianceWriter {
   std::vector<uint8_t> rowPlanes_;  // 4 * width bytes behind planes_
   RgbePlanes planes_;
   std::string extraHeaderLines_;
-  std::vector<uint8_t> out_;  // encoded bytes waiting to be written
+  std::unique_ptr<uint8_t[]> out_;  // encoded bytes waiting to be written
+  size_t outSize_ = 0;
   size_t used_ = 0;
 };

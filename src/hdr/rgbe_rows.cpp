@@ -1,17 +1,27 @@
 #include "hdr/rgbe_rows.h"
 
+#include "hdr/vector_level.h"
+
 #include <array>
+#include <bit>
 #include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLET_AVX2 1
+#endif
 
 namespace {
 
 // For every largest channel m: the exponent byte, and the mantissa byte of each channel value
-// c <= m. A pixel's RGBE depends only on its own three samples, so this table, filled by the
-// float rule itself, reproduces that rule exactly.
+// c <= m. A pixel's RGBE depends only on its own three samples. The table follows the float
+// rule (sample / 255 per channel, then floatToRgbe) in integers: with k the bit count of m, the
+// exponent byte is 120 + k and the mantissa c * 2^(8 - k); m = 255, whose float is 1.0, has 129
+// and floor(c * 128 / 255). Black is all zero. The exhaustive test holds every colour to the
+// float rule itself.
 struct ByteRgbeTable {
   std::array<uint8_t, 256> exponent{};
   std::array<std::array<uint8_t, 256>, 256> mantissa{};
@@ -20,11 +30,11 @@ struct ByteRgbeTable {
 const ByteRgbeTable& byteTable() {
   static const ByteRgbeTable table = [] {
     ByteRgbeTable t;
-    for (int m = 0; m < 256; ++m) {
-      const float largest = static_cast<float>(m) / 255.0f;
-      t.exponent[m] = floatToRgbe(largest, largest, largest).e;
+    for (int m = 1; m < 256; ++m) {
+      const int k = std::bit_width(static_cast<unsigned>(m));
+      t.exponent[m] = static_cast<uint8_t>(m == 255 ? 129 : 120 + k);
       for (int c = 0; c <= m; ++c) {
-        t.mantissa[m][c] = floatToRgbe(static_cast<float>(c) / 255.0f, largest, 0.0f).r;
+        t.mantissa[m][c] = static_cast<uint8_t>(m == 255 ? c * 128 / 255 : c << (8 - k));
       }
     }
     return t;
@@ -128,12 +138,114 @@ int quadsToRgbeSimd(const uint8_t* px, int width, RgbePlanes out) {
 }
 #endif
 
+#if defined(QUILLET_AVX2)
+// The float rule once more, in bytes: with m the largest sample and k its bit count, a sample c
+// has the mantissa c * 2^(8 - k) (floor(c * 2^(16 - k) / 255) above, which is that shift since
+// c * 2^(8 - k) < 255) and the exponent byte 120 + k. The exception is m = 255, whose float is
+// 1.0: exponent byte 129 and the mantissa floor(c * 128 / 255), which is c / 2 rounded down
+// except for c = 255 (128). The exhaustive test holds every colour to the float rule.
+#define QUILLET_TARGET_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// 32 pixels of four bytes to their red, green and blue bytes, in pixel order.
+template <int Red, int Green, int Blue>
+QUILLET_TARGET_AVX2 void channels32(const uint8_t* px, __m256i& r, __m256i& g, __m256i& b) {
+  // Per 128-bit lane: the red bytes of its four pixels, then the green, the blue, the rest.
+  const __m256i gather =
+      _mm256_setr_epi8(Red, Red + 4, Red + 8, Red + 12, Green, Green + 4, Green + 8, Green + 12, Blue,
+                       Blue + 4, Blue + 8, Blue + 12, -1, -1, -1, -1, Red, Red + 4, Red + 8, Red + 12, Green,
+                       Green + 4, Green + 8, Green + 12, Blue, Blue + 4, Blue + 8, Blue + 12, -1, -1, -1, -1);
+  const __m256i* in = reinterpret_cast<const __m256i*>(px);
+  const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(in), gather);
+  const __m256i b8 = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 1), gather);
+  const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 2), gather);
+  const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 3), gather);
+  const __m256i ab0 = _mm256_unpacklo_epi32(a, b8), ab1 = _mm256_unpackhi_epi32(a, b8);
+  const __m256i cd0 = _mm256_unpacklo_epi32(c, d), cd1 = _mm256_unpackhi_epi32(c, d);
+  // Lane 0 now holds pixels 0-3, 8-11, 16-19, 24-27 and lane 1 the others: put them in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  r = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(ab0, cd0), order);
+  g = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(ab0, cd0), order);
+  b = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(ab1, cd1), order);
+}
+
+// c * 2^(8 - k) for bytes c < 2^k, with the powers of two as bytes: even and odd bytes each
+// multiplied in 16-bit lanes, where the products stay within their byte.
+QUILLET_TARGET_AVX2 __m256i timesPower(__m256i c, __m256i evenPower, __m256i oddPower) {
+  const __m256i evenBytes = _mm256_set1_epi16(0x00ff);
+  return _mm256_or_si256(_mm256_mullo_epi16(_mm256_and_si256(c, evenBytes), evenPower),
+                         _mm256_mullo_epi16(_mm256_andnot_si256(evenBytes, c), oddPower));
+}
+
+// The mantissa of samples c under a largest sample of 255.
+QUILLET_TARGET_AVX2 __m256i mantissaOf255(__m256i c) {
+  const __m256i half = _mm256_and_si256(_mm256_srli_epi16(c, 1), _mm256_set1_epi8(0x7f));
+  return _mm256_sub_epi8(half, _mm256_cmpeq_epi8(c, _mm256_set1_epi8(-1)));
+}
+
+// A table of 16 bytes in both lanes, for byte lookups.
+QUILLET_TARGET_AVX2 __m256i table16(const uint8_t* bytes) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+template <int Red, int Green, int Blue>
+__attribute__((target("avx2"))) int quadsToRgbeAvx2(const uint8_t* px, int width, RgbePlanes out) {
+  // Exponent byte by the high and the low four bits of m (the high ones decide when not 0), and
+  // 2^(8 - k) by k = exponent byte - 120 (k = 9 is m = 255, handled apart).
+  static constexpr uint8_t kExponentOfHigh[16] = {0,   125, 126, 126, 127, 127, 127, 127,
+                                                  128, 128, 128, 128, 128, 128, 128, 128};
+  static constexpr uint8_t kExponentOfLow[16] = {0,   121, 122, 122, 123, 123, 123, 123,
+                                                 124, 124, 124, 124, 124, 124, 124, 124};
+  static constexpr uint8_t kPowerOfBits[16] = {0, 128, 64, 32, 16, 8, 4, 2, 1, 1, 0, 0, 0, 0, 0, 0};
+  const __m256i exponentOfHigh = table16(kExponentOfHigh);
+  const __m256i exponentOfLow = table16(kExponentOfLow);
+  const __m256i powerOfBits = table16(kPowerOfBits);
+  const __m256i lowNibble = _mm256_set1_epi8(0x0f);
+  const __m256i all = _mm256_set1_epi8(-1);
+  int x = 0;
+  for (; x + 32 <= width; x += 32, px += 128) {
+    __m256i r, g, b;
+    channels32<Red, Green, Blue>(px, r, g, b);
+    const __m256i m = _mm256_max_epu8(r, _mm256_max_epu8(g, b));
+    const __m256i is255 = _mm256_cmpeq_epi8(m, all);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(m, 4), lowNibble);
+    const __m256i e =
+        _mm256_sub_epi8(_mm256_max_epu8(_mm256_shuffle_epi8(exponentOfHigh, high),
+                                        _mm256_shuffle_epi8(exponentOfLow, _mm256_and_si256(m, lowNibble))),
+                        is255);
+    // Black (e = 0) indexes with the top bit set: power 0, and its samples are 0 anyway.
+    const __m256i power = _mm256_shuffle_epi8(powerOfBits, _mm256_sub_epi8(e, _mm256_set1_epi8(120)));
+    const __m256i evenPower = _mm256_and_si256(power, _mm256_set1_epi16(0x00ff));
+    const __m256i oddPower = _mm256_srli_epi16(power, 8);
+    __m256i mr = timesPower(r, evenPower, oddPower);
+    __m256i mg = timesPower(g, evenPower, oddPower);
+    __m256i mb = timesPower(b, evenPower, oddPower);
+    if (!_mm256_testz_si256(is255, is255)) {
+      mr = _mm256_blendv_epi8(mr, mantissaOf255(r), is255);
+      mg = _mm256_blendv_epi8(mg, mantissaOf255(g), is255);
+      mb = _mm256_blendv_epi8(mb, mantissaOf255(b), is255);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.r + x), mr);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.g + x), mg);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.b + x), mb);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.e + x), e);
+  }
+  return x;
+}
+#endif
+
 // Four-byte pixels with the channels at the given byte positions.
 template <int Red, int Green, int Blue>
 void quadsToRgbe(const uint8_t* px, int width, RgbePlanes out) {
   int x = 0;
+  [[maybe_unused]] const VectorLevel level = vectorLevel();
+#if defined(QUILLET_AVX2)
+  if (level == VectorLevel::Avx2) x = quadsToRgbeAvx2<Red, Green, Blue>(px, width, out);
+#endif
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  x = quadsToRgbeSimd<8 * Red, 8 * Green, 8 * Blue>(px, width, out);
+  if (level != VectorLevel::Scalar) {
+    x += quadsToRgbeSimd<8 * Red, 8 * Green, 8 * Blue>(px + 4 * x, width - x,
+                                                       {out.r + x, out.g + x, out.b + x, out.e + x});
+  }
 #endif
   bytesToRgbe<4, Red, Green, Blue>(px + 4 * x, width - x, {out.r + x, out.g + x, out.b + x, out.e + x});
 }

@@ -72,3 +72,11 @@ BitmapPtr makeBitmap(FREE_IMAGE_TYPE type, int width, int height, int bpp,
   }
   return bitmap;
 }
+
+std::vector<VectorLevel> availableVectorLevels() {
+  std::vector<VectorLevel> levels;
+  for (VectorLevel level : {VectorLevel::Scalar, VectorLevel::Sse2, VectorLevel::Avx2}) {
+    if (static_cast<int>(level) <= static_cast<int>(bestVectorLevel())) levels.push_back(level);
+  }
+  return levels;
+}

@@ -4,9 +4,11 @@
 
 #include "convert/bitmap.h"
 #include "hdr/radiance_writer.h"
+#include "hdr/vector_level.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -39,3 +41,14 @@ std::string writtenBytes(const TempDir& dir, const std::function<bool(RadianceWr
 // with y counted from the top.
 BitmapPtr makeBitmap(FREE_IMAGE_TYPE type, int width, int height, int bpp,
                      const std::function<void(int x, int y, BYTE* bits)>& fill);
+
+// Every vector level this processor has, lowest first.
+std::vector<VectorLevel> availableVectorLevels();
+
+// Puts the best vector level back when it goes out of scope.
+struct BestVectorLevelAfter {
+  BestVectorLevelAfter() = default;
+  BestVectorLevelAfter(const BestVectorLevelAfter&) = delete;
+  BestVectorLevelAfter& operator=(const BestVectorLevelAfter&) = delete;
+  ~BestVectorLevelAfter() { setVectorLevel(bestVectorLevel()); }
+};

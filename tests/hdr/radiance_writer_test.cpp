@@ -130,33 +130,42 @@ std::vector<Case> writerCases() {
   };
 }
 
+// At every vector level of the run-length coder.
 TEST(RadianceWriter, MatchesFreeImageByteForByte) {
   TempDir dir;
+  const BestVectorLevelAfter restore;
   for (const Case& c : writerCases()) {
     const BitmapPtr bitmap = floatBitmap(c.width, c.height, c.fill);
     ASSERT_TRUE(bitmap) << c.name;
     const std::string expected = freeImageHdr(bitmap.get(), dir);
     ASSERT_FALSE(expected.empty()) << c.name;
-    bool ok = false;
-    const std::string actual = writtenBytes(
-        dir, [&](RadianceWriter& w) { return writeBitmapRadiance(bitmap.get(), w); }, &ok);
-    EXPECT_TRUE(ok) << c.name;
-    EXPECT_EQ(actual.size(), expected.size()) << c.name;
-    EXPECT_TRUE(actual == expected) << c.name;
+    for (VectorLevel level : availableVectorLevels()) {
+      ASSERT_TRUE(setVectorLevel(level));
+      bool ok = false;
+      const std::string actual = writtenBytes(
+          dir, [&](RadianceWriter& w) { return writeBitmapRadiance(bitmap.get(), w); }, &ok);
+      EXPECT_TRUE(ok) << c.name;
+      EXPECT_EQ(actual.size(), expected.size()) << c.name;
+      EXPECT_TRUE(actual == expected) << c.name << ", level " << static_cast<int>(level);
+    }
   }
 }
 
-// The coder looks at 16 and 64 bytes at a time: every width around those steps, with runs that
-// cross them.
+// The coder looks at 16, 32 and 64 bytes at a time and copies literals 64 at a time: every
+// width around those steps, with runs that cross them, at every vector level.
 TEST(RadianceWriter, EveryShortWidthMatchesFreeImage) {
   TempDir dir;
+  const BestVectorLevelAfter restore;
   for (int width = 8; width <= 200; ++width) {
     const BitmapPtr bitmap = floatBitmap(width, 3, runsFill(width, 3, static_cast<unsigned>(width)));
     ASSERT_TRUE(bitmap) << width;
     const std::string expected = freeImageHdr(bitmap.get(), dir);
-    const std::string actual =
-        writtenBytes(dir, [&](RadianceWriter& w) { return writeBitmapRadiance(bitmap.get(), w); });
-    EXPECT_TRUE(actual == expected) << "width " << width;
+    for (VectorLevel level : availableVectorLevels()) {
+      ASSERT_TRUE(setVectorLevel(level));
+      const std::string actual =
+          writtenBytes(dir, [&](RadianceWriter& w) { return writeBitmapRadiance(bitmap.get(), w); });
+      EXPECT_TRUE(actual == expected) << "width " << width << ", level " << static_cast<int>(level);
+    }
   }
 }
 

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Every colour through every 8-bit road: single pixels, RGB rows and RGBX rows (whose
-// vector code handles sixteen pixels at a time; the odd row width leaves a tail).
+// Every colour through every 8-bit road at every vector level: single pixels, RGB rows and
+// RGBX rows (whose vector code handles 16 or 32 pixels at a time; the odd row width leaves a
+// tail).
 TEST(RgbeRows, EveryEightBitColourFollowsTheFloatRule) {
   constexpr int kWidth = 256 * 256 + 7;
   std::vector<uint8_t> rgb(3 * kWidth), rgbx(4 * kWidth, 0xee);
@@ -19,28 +20,42 @@ TEST(RgbeRows, EveryEightBitColourFollowsTheFloatRule) {
   const auto view = [](std::vector<uint8_t>& p) {
     return RgbePlanes{p.data(), p.data() + kWidth, p.data() + 2 * kWidth, p.data() + 3 * kWidth};
   };
-  int mismatches = 0;
+  // The float rule for every colour, kept as the table the others are held to.
+  std::vector<Rgbe> rule(256 * static_cast<size_t>(kWidth));
   for (int r = 0; r < 256; ++r) {
     for (int x = 0; x < kWidth; ++x) {
-      const uint8_t c[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x)};
-      std::copy(c, c + 3, &rgb[3 * x]);
-      std::copy(c, c + 3, &rgbx[4 * x]);
-    }
-    rgbRowToRgbe(rgb.data(), kWidth, view(planes[0]));
-    rgbxRowToRgbe(rgbx.data(), kWidth, view(planes[1]));
-    for (int x = 0; x < kWidth; ++x) {
-      const uint8_t* c = &rgb[3 * x];
-      const Rgbe rule = floatToRgbe(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
-      const Rgbe single = rgbeFromBytes(c[0], c[1], c[2]);
-      bool same = single == rule;
-      for (auto& p : planes) {
-        const RgbePlanes v = view(p);
-        same = same && Rgbe{v.r[x], v.g[x], v.b[x], v.e[x]} == rule;
-      }
-      if (!same && ++mismatches < 5) ADD_FAILURE() << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+      rule[static_cast<size_t>(r) * kWidth + x] =
+          floatToRgbe(r / 255.0f, ((x >> 8) & 255) / 255.0f, (x & 255) / 255.0f);
     }
   }
-  EXPECT_EQ(mismatches, 0);
+  const BestVectorLevelAfter restore;
+  for (VectorLevel level : availableVectorLevels()) {
+    ASSERT_TRUE(setVectorLevel(level));
+    int mismatches = 0;
+    for (int r = 0; r < 256; ++r) {
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t c[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x)};
+        std::copy(c, c + 3, &rgb[3 * x]);
+        std::copy(c, c + 3, &rgbx[4 * x]);
+      }
+      rgbRowToRgbe(rgb.data(), kWidth, view(planes[0]));
+      rgbxRowToRgbe(rgbx.data(), kWidth, view(planes[1]));
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* c = &rgb[3 * x];
+        const Rgbe expected = rule[static_cast<size_t>(r) * kWidth + x];
+        bool same = rgbeFromBytes(c[0], c[1], c[2]) == expected;
+        for (auto& p : planes) {
+          const RgbePlanes v = view(p);
+          same = same && Rgbe{v.r[x], v.g[x], v.b[x], v.e[x]} == expected;
+        }
+        if (!same && ++mismatches < 5) {
+          ADD_FAILURE() << "level " << static_cast<int>(level) << ": " << int(c[0]) << " " << int(c[1]) << " "
+                        << int(c[2]);
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << "level " << static_cast<int>(level);
+  }
 }
 
 void setPalette(FIBITMAP* bitmap, const std::function<RGBQUAD(unsigned)>& colour) {
