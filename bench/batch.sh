@@ -49,7 +49,13 @@ measure() {
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $count photos; $(nproc) cores; jobs $jobs"
 in=$tmp/in out=$tmp/out
-single=$(/usr/bin/time -f '%M' "$quillet" -q -i "${photos[2]}" -o "$tmp" 2>&1 >/dev/null | tail -1)
+# The single-file peak: the largest of single runs over the three photos (a progressive JPEG
+# holds its coefficients, so the 16 MP progressive one peaks highest).
+single=0
+for photo in "${photos[@]}"; do
+  p=$(/usr/bin/time -f '%M' "$quillet" -q -i "$photo" -o "$tmp" 2>&1 >/dev/null | tail -1)
+  [ "$p" -gt "$single" ] && single=$p
+done
 
 declare -A wall peak
 roads=(batch loop vips-loop vips-xargs mogrify)
@@ -72,7 +78,7 @@ printf '|%s|%s|%s|\n' "------------------------" "----------" "-----------"
 for road in "${roads[@]}"; do
   printf '| %-22s | %8.2f | %9.1f |\n' "$road" "${wall[$road]}" "$(awk -v k="${peak[$road]}" 'BEGIN {print k / 1024}')"
 done
-printf '| %-22s | %8s | %9.1f |\n' "single file (20 MP)" "" "$(awk -v k="$single" 'BEGIN {print k / 1024}')"
+printf '| %-22s | %8s | %9.1f |\n' "single file (largest)" "" "$(awk -v k="$single" 'BEGIN {print k / 1024}')"
 
 echo
 awk -v b="${wall[batch]}" -v l="${wall[loop]}" 'BEGIN {r = b / l; printf "batch / loop time: %.2f (goal <= 0.55): %s\n", r, r <= 0.55 ? "met" : "missed"}'
