@@ -842,6 +842,10 @@ bool consoleRun(ConsoleRecords& r) {
   const RunFontScope runFont(r.job);
 
   out.status(r.strings.text("General", "Preparing"));
+  if (r.state.bracket != 0) {
+    platform::printLine(QStringLiteral("Error: --bracket merges the inputs of a batch; add --batch"));
+    return false;
+  }
   out.debugLine(QStringLiteral("Input: ") + r.state.inputPath);
   const ConsoleCheck check = checkRun(r, fonts, out);
   if (check != ConsoleCheck::Passed) {

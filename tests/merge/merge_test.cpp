@@ -537,6 +537,11 @@ TEST_F(MergeConsole, BatchBracketsAreMergedAsSingleMergesWouldBe) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains("is already taken by an earlier bracket")) << r.err.toStdString();
   EXPECT_EQ(read(QStringLiteral("out/same.hdr")), read(QStringLiteral("single/1a.hdr")));
+  // Without --batch, --bracket names what it needs.
+  r = run({"-i", "in/1a.jpg", "--bracket=3", "-o", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.endsWith("Error: --bracket merges the inputs of a batch; add --batch\n"))
+      << r.out.toStdString();
   // Wrong values are command-line errors.
   for (const char* bad : {"--bracket=1", "--bracket=10", "--bracket=many"}) {
     r = run({"--batch", bad, "-o", "out", "in"});
