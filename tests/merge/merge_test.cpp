@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -114,6 +115,58 @@ TEST(MergeResponse, RecoversAnSCurveFromThreeAndFromTwoFrames) {
   EXPECT_TRUE(r.ok && r.srgbExplainsBest);
   // Equal exposures cannot determine a curve.
   EXPECT_FALSE(recoverInverseResponse(pairsOf({frames[1], frames[1]}, {0, 0})).ok);
+}
+
+// Curves of other shapes, from codes with noise of about a code (as JPEG leaves): the shape
+// follows the formula and the three channels recover one curve, so that grey stays grey.
+TEST(MergeResponse, RecoversCurvesOfOtherShapesWithTheChannelsInStep) {
+  const auto logistic = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
+  const struct {
+    const char* name;
+    Curve curve;
+  } cases[] = {
+      {"gamma 2.2", [](double x) { return std::pow(std::clamp(x, 0.0, 1.0), 1 / 2.2); }},
+      {"log", [](double x) { return std::log2(1.0 + 64.0 * std::clamp(x, 0.0, 1.0)) / std::log2(65.0); }},
+      {"S in log exposure",
+       [&](double x) {
+         const auto s = [&](double l) { return logistic((std::log2(l) + 3.0) / 1.4); };
+         return (s(std::clamp(x, 1e-6, 1.0)) - s(1e-6)) / (s(1.0) - s(1e-6));
+       }},
+  };
+  Scene scene;
+  scene.width = 384;
+  scene.height = 256;
+  const std::vector<double> stops{-2, 0, 2};
+  for (const auto& c : cases) {
+    uint32_t seed = 12345;
+    std::vector<std::vector<uint8_t>> frames;
+    for (double s : stops) {
+      frames.push_back(renderFrame({s, {}, scene}, c.curve));
+      for (uint8_t& v : frames.back()) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = static_cast<int>(seed >> 30) - 1;  // -1, 0, 1, 2: mean 1/2 around 0
+        v = static_cast<uint8_t>(std::clamp(v + (noise == 2 ? 0 : noise), 0, 255));
+      }
+    }
+    const ResponseRecovery r = recoverInverseResponse(pairsOf(frames, stops));
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.reason;
+    ASSERT_FALSE(r.srgbExplainsBest) << c.name;
+    const auto truth = [&](int code) {
+      double lo = 0.0, hi = 1.0;
+      for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (255.0 * c.curve(mid) < code ? lo : hi) = mid;
+      }
+      return std::log2(0.5 * (lo + hi));
+    };
+    const auto rec = [&](int channel, int code) { return std::log2(r.response.channel[channel][code]); };
+    const double shift = rec(1, 128) - truth(128);
+    for (int code = 30; code <= 230; code += 10) {
+      EXPECT_NEAR(rec(1, code) - shift, truth(code), 0.1) << c.name << ", code " << code;
+      EXPECT_NEAR(rec(0, code), rec(1, code), 0.03) << c.name << ", code " << code;
+      EXPECT_NEAR(rec(2, code), rec(1, code), 0.03) << c.name << ", code " << code;
+    }
+  }
 }
 
 class MergeFiles : public ::testing::Test {
