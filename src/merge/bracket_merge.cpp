@@ -17,6 +17,14 @@ namespace {
 
 constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
+// A frame whose radiance at a pixel differs from the reference's by more than kAgreeFull
+// standard deviations (noise of both, plus kAgreeModel of the light for the response, JPEG and
+// resampling) counts less there, nothing from kAgreeNone: what the reference records well stays
+// where the reference has it (a fine edge that resampling spread, a light that moved).
+constexpr float kAgreeFull = 4.0f;
+constexpr float kAgreeNone = 8.0f;
+constexpr float kAgreeModel = 0.1f;
+constexpr int kClippedCode = 250;  // a reference code from here may be clipped: no test
 
 BracketStatus fromJpeg(JpegStatus s) {
   switch (s) {
@@ -179,6 +187,7 @@ struct FramePlan {
 struct Merger {
   int width = 0, height = 0, smallScale = 1;
   int reference = 0;
+  bool testAgreement = true;  // frames that disagree with the reference count less there
   std::vector<FramePlan> plans;
   std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
 
@@ -222,16 +231,47 @@ struct Merger {
   }
 
   void mergeRow(int y, float* out) const {
-    thread_local std::vector<float> num, den, ghost;
+    thread_local std::vector<float> num, den, ghost, refLight, refVar;
     const size_t n3 = static_cast<size_t>(width) * 3;
     num.assign(n3, 0.0f);
     den.assign(n3, 0.0f);
     ghost.resize(width);
+    // The reference's radiance and its variance per channel (negative variance: clipped, no
+    // test), which every other frame must agree with.
+    refLight.resize(n3);
+    refVar.resize(n3);
+    if (testAgreement) {
+      const FrameTables& t = *plans[reference].tables;
+      const uint8_t* row = (*streams)[reference]->row(y);
+      for (size_t i = 0; i < n3; ++i) {
+        const int code = row[i];
+        const int c = static_cast<int>(i % 3);
+        refLight[i] = t.radiance[c][code * kCodeSteps];
+        refVar[i] = code >= kClippedCode ? -1.0f : t.variance[c][code * kCodeSteps];
+      }
+    }
+    // How far a frame's radiance at pixel x lies from the reference's, in standard deviations
+    // (the largest over the channels where the reference is not clipped); 1 below kAgreeFull,
+    // falling to 0 at kAgreeNone.
+    const auto agreement = [&](const FrameTables& t, int x, const int idx[3]) {
+      float worst = 0.0f;
+      for (int c = 0; c < 3; ++c) {
+        const float vr = refVar[3 * x + c];
+        if (vr < 0.0f) continue;
+        const float l = t.radiance[c][idx[c]], lr = refLight[3 * x + c];
+        const float m = kAgreeModel * std::max(l, lr);
+        const float d = l - lr;
+        const float z2 = d * d / (vr + t.variance[c][idx[c]] + m * m);
+        worst = std::max(worst, z2);
+      }
+      return std::max(1.0f - smoothStep(kAgreeFull * kAgreeFull, kAgreeNone * kAgreeNone, worst), 1e-4f);
+    };
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
       const FrameTables& t = *p.tables;
       const FrameStream& fs = *(*streams)[k];
       const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
+      const bool tested = testAgreement && static_cast<int>(k) != reference;
       if (masked) ghostRow(*p.ghosts, y, ghost);
       const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
@@ -245,10 +285,12 @@ struct Merger {
         for (int x = 0; x < width; ++x) {
           const uint8_t* px = row + 3 * x;
           const int m = std::max({px[0], px[1], px[2]}) * kCodeSteps;
+          const int idx[3] = {px[0] * kCodeSteps, px[1] * kCodeSteps, px[2] * kCodeSteps};
+          const float agree = tested ? agreement(t, x, idx) : 1.0f;
           const float common = hiT[m] * (masked ? ghost[x] : 1.0f);
           for (int c = 0; c < 3; ++c) {
-            const int i = px[c] * kCodeSteps;
-            const float w = nw[c][i] * (loT[i] * common + kFloor);
+            const int i = idx[c];
+            const float w = nw[c][i] * agree * (loT[i] * common + kFloor);
             num[3 * x + c] += w * rad[c][i];
             den[3 * x + c] += w;
           }
@@ -257,10 +299,12 @@ struct Merger {
       }
       const auto accumulate = [&](int x, const float code[3], float factor) {
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
+        const int idx[3] = {codeIndex(code[0]), codeIndex(code[1]), codeIndex(code[2])};
+        const float agree = tested ? agreement(t, x, idx) : 1.0f;
         const float common = hiT[m] * factor;
         for (int c = 0; c < 3; ++c) {
-          const int i = codeIndex(code[c]);
-          const float w = nw[c][i] * (loT[i] * common + kFloor);
+          const int i = idx[c];
+          const float w = nw[c][i] * agree * (loT[i] * common + kFloor);
           num[3 * x + c] += w * rad[c][i];
           den[3 * x + c] += w;
         }
@@ -424,6 +468,7 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   merger.height = height;
   merger.smallScale = std::max(1, smallScale);
   merger.reference = reference;
+  merger.testAgreement = options.deghost;
   merger.plans.resize(frames.size());
   for (int k = 0; k < n; ++k) {
     merger.plans[k] = {&tables[k], report.transforms[k], isIdentity(report.transforms[k]), &ghosts[k]};

@@ -235,6 +235,37 @@ TEST_F(MergeFiles, AlignsAShiftedAndRotatedFrame) {
   EXPECT_GT(rmsStops(plain, scene, 0.01, 0.9, inner), good + 0.05);
 }
 
+// Small bright lights in shadow, in frames that moved: resampling spreads a light into the dark
+// pixels around it, where the reference shows shadow; the test against the reference keeps the
+// shadow there.
+TEST_F(MergeFiles, LightsBesideShadowStayInPlaceInMovedFrames) {
+  Scene scene;
+  scene.lamps = true;
+  const FrameSpec specs[] = {{0, {}, scene}, {-2, {1.6, -0.7, 0.0}, scene}, {2, {-1.3, 2.4, 0.0}, scene}};
+  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+  std::vector<BracketFrame> frames;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
+    frames.push_back({path(names[k]), specs[k].stops});
+  }
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  FloatSink tested, untested;
+  ASSERT_EQ(mergeBracket(frames, 0, options, tested).status, BracketStatus::Ok);
+  options.deghost = false;
+  ASSERT_EQ(mergeBracket(frames, 0, options, untested).status, BracketStatus::Ok);
+  // The shadow within three pixels of a light.
+  const auto aroundLights = [&](int x, int y) {
+    if (y < scene.height / 2 + 4 || x < 8 || x > scene.width / 2 || y > scene.height - 8) return false;
+    const int dx = x % 16 - 8, dy = y % 16 - 8;
+    const bool inside = dx >= 0 && dx < 2 && dy >= 0 && dy < 2;
+    return !inside && dx >= -3 && dx < 5 && dy >= -3 && dy < 5;
+  };
+  const double good = rmsStops(tested, scene, 1e-4, 0.9, aroundLights);
+  EXPECT_LT(good, 0.2);
+  EXPECT_GT(rmsStops(untested, scene, 1e-4, 0.9, aroundLights), good + 0.2);
+}
+
 TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
   Scene there, moved;
   there.objectX = 60, there.objectY = 60, there.objectSize = 40;
