@@ -46,6 +46,15 @@ BracketStatus fromJpeg(JpegStatus s) {
   return BracketStatus::DecodeFailed;
 }
 
+// Weights of the four samples around a point at fraction t past the second (Keys, a = -1/2).
+void catmullRom(float t, float w[4]) {
+  const float t2 = t * t, t3 = t2 * t;
+  w[0] = 0.5f * (-t3 + 2.0f * t2 - t);
+  w[1] = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
+  w[2] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
+  w[3] = 0.5f * (t3 - t2);
+}
+
 bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0; }
 
 // Comparagrams of every pair of frames whose exposures differ, over the reference's small grid,
@@ -316,19 +325,25 @@ struct Merger {
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
-        // Bilinear: as good as a sharper kernel here (tried), and four times cheaper.
+        // Catmull-Rom: it keeps the detail that bilinear weights average away at half-pixel
+        // offsets (a frame that disagrees with the reference counts less, so blur costs noise).
         const int x0 = std::min(static_cast<int>(fx), width - 1),
                   y0 = std::min(static_cast<int>(fy), height - 1);
-        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
-        const uint8_t* r0 = fs.row(y0);
-        const uint8_t* r1 = fs.row(y1);
-        float code[3];
-        for (int ch = 0; ch < 3; ++ch) {
-          const float a = r0[3 * x0 + ch] + (r0[3 * x1 + ch] - r0[3 * x0 + ch]) * tx;
-          const float b = r1[3 * x0 + ch] + (r1[3 * x1 + ch] - r1[3 * x0 + ch]) * tx;
-          code[ch] = a + (b - a) * ty;
+        float wx[4], wy[4];
+        catmullRom(static_cast<float>(fx - x0), wx);
+        catmullRom(static_cast<float>(fy - y0), wy);
+        int xs[4];
+        for (int i = 0; i < 4; ++i) xs[i] = 3 * std::clamp(x0 - 1 + i, 0, width - 1);
+        float code[3] = {0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < 4; ++j) {
+          const uint8_t* r = fs.row(std::clamp(y0 - 1 + j, 0, height - 1));
+          for (int ch = 0; ch < 3; ++ch) {
+            const float v =
+                r[xs[0] + ch] * wx[0] + r[xs[1] + ch] * wx[1] + r[xs[2] + ch] * wx[2] + r[xs[3] + ch] * wx[3];
+            code[ch] += v * wy[j];
+          }
         }
+        for (float& v : code) v = std::clamp(v, 0.0f, 255.0f);
         accumulate(x, code, masked ? ghost[x] : 1.0f);
       }
     }
