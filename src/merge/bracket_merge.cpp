@@ -273,7 +273,7 @@ struct Merger {
         const float z2 = d * d / (vr + t.variance[c][idx[c]] + m * m);
         worst = std::max(worst, z2);
       }
-      return std::max(1.0f - smoothStep(kAgreeFull * kAgreeFull, kAgreeNone * kAgreeNone, worst), 1e-4f);
+      return 1.0f - smoothStep(kAgreeFull * kAgreeFull, kAgreeNone * kAgreeNone, worst);
     };
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
