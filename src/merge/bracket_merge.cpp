@@ -6,6 +6,7 @@
 #include "merge/weights.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -24,7 +25,8 @@ constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
 constexpr float kAgreeFull = 4.0f;
 constexpr float kAgreeNone = 8.0f;
 constexpr float kAgreeModel = 0.1f;
-constexpr int kClippedCode = 250;  // a reference code from here may be clipped: no test
+constexpr int kClippedCode = 250;    // a reference code from here may be clipped: no test
+constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {
   switch (s) {
@@ -185,9 +187,47 @@ struct FrameStream {
   }
 };
 
+// Every weight keeps a tiny floor, so that a point no frame records well (clipped in one, black
+// in the other) still gets the frames' noise-weighted mean, continuously.
+constexpr float kFloor = 1e-5f;
+
+// A frame's tables at the integer codes (the frames that need no resampling), one entry a
+// code, small enough to stay in the nearest cache.
+struct CodeTables {
+  std::array<std::array<float, 256>, 3> radiance{}, variance{};
+  std::array<std::array<float, 256>, 3> weight{};       // noise weight times the black taper
+  std::array<std::array<float, 256>, 3> floorWeight{};  // noise weight times kFloor
+  std::array<float, 256> highTaper{};
+};
+
+CodeTables codeTables(const FrameTables& t) {
+  CodeTables ct;
+  for (int v = 0; v < 256; ++v) {
+    const int i = v * kCodeSteps;
+    for (int c = 0; c < 3; ++c) {
+      ct.radiance[c][v] = t.radiance[c][i];
+      ct.variance[c][v] = t.variance[c][i];
+      ct.weight[c][v] = t.noiseWeight[c][i] * t.lowTaper[i];
+      ct.floorWeight[c][v] = t.noiseWeight[c][i] * kFloor;
+    }
+    ct.highTaper[v] = t.highTaper[i];
+  }
+  return ct;
+}
+
+// 1 up to kAgreeFull standard deviations (given squared), 0 from kAgreeNone, smooth between.
+inline float agreementOf(float z2) {
+  constexpr float a = kAgreeFull * kAgreeFull, b = kAgreeNone * kAgreeNone;
+  if (z2 <= a) return 1.0f;
+  if (z2 >= b) return 0.0f;
+  const float t = (z2 - a) / (b - a);
+  return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
+  const CodeTables* codes = nullptr;
   RigidTransform transform;
   bool identity = true;
   const GhostMask* ghosts = nullptr;  // null or empty: none
@@ -250,30 +290,30 @@ struct Merger {
     refLight.resize(n3);
     refVar.resize(n3);
     if (testAgreement) {
-      const FrameTables& t = *plans[reference].tables;
+      const CodeTables& t = *plans[reference].codes;
       const uint8_t* row = (*streams)[reference]->row(y);
-      for (size_t i = 0; i < n3; ++i) {
-        const int code = row[i];
-        const int c = static_cast<int>(i % 3);
-        refLight[i] = t.radiance[c][code * kCodeSteps];
-        refVar[i] = code >= kClippedCode ? -1.0f : t.variance[c][code * kCodeSteps];
-      }
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int code = row[3 * x + c];
+          refLight[3 * x + c] = t.radiance[c][code];
+          refVar[3 * x + c] = code >= kClippedCode ? -1.0f : t.variance[c][code];
+        }
     }
     // How far a frame's radiance at pixel x lies from the reference's, in standard deviations
-    // (the largest over the channels where the reference is not clipped); 1 below kAgreeFull,
-    // falling to 0 at kAgreeNone.
-    const auto agreement = [&](const FrameTables& t, int x, const int idx[3]) {
-      float worst = 0.0f;
+    // squared: the largest over the channels where the reference is not clipped.
+    const auto disagreement = [&](int x, const float light[3], const float variance[3]) {
+      float d2[3], limit[3];
+      bool within = true;
       for (int c = 0; c < 3; ++c) {
         const float vr = refVar[3 * x + c];
-        if (vr < 0.0f) continue;
-        const float l = t.radiance[c][idx[c]], lr = refLight[3 * x + c];
-        const float m = kAgreeModel * std::max(l, lr);
-        const float d = l - lr;
-        const float z2 = d * d / (vr + t.variance[c][idx[c]] + m * m);
-        worst = std::max(worst, z2);
+        const float lr = refLight[3 * x + c];
+        const float m = kAgreeModel * std::max(light[c], lr);
+        d2[c] = vr < 0.0f ? 0.0f : (light[c] - lr) * (light[c] - lr);
+        limit[c] = vr + variance[c] + m * m;
+        within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
       }
-      return 1.0f - smoothStep(kAgreeFull * kAgreeFull, kAgreeNone * kAgreeNone, worst);
+      if (within) return 0.0f;  // the usual case, without dividing
+      return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
     };
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
@@ -282,34 +322,42 @@ struct Merger {
       const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
       const bool tested = testAgreement && static_cast<int>(k) != reference;
       if (masked) ghostRow(*p.ghosts, y, ghost);
-      const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
-      const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
-      const float* hiT = t.highTaper.data();
-      const float* loT = t.lowTaper.data();
-      // Every weight keeps a tiny floor, so that a point no frame records well (clipped in one,
-      // black in the other) still gets the frames' noise-weighted mean, continuously.
-      constexpr float kFloor = 1e-5f;
       if (p.identity) {
+        const CodeTables& ct = *p.codes;
         const uint8_t* row = fs.row(y);
         for (int x = 0; x < width; ++x) {
           const uint8_t* px = row + 3 * x;
-          const int m = std::max({px[0], px[1], px[2]}) * kCodeSteps;
-          const int idx[3] = {px[0] * kCodeSteps, px[1] * kCodeSteps, px[2] * kCodeSteps};
-          const float agree = tested ? agreement(t, x, idx) : 1.0f;
-          const float common = hiT[m] * (masked ? ghost[x] : 1.0f);
+          float agree = 1.0f;
+          if (tested) {
+            const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
+            const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
+            agree = agreementOf(disagreement(x, light, variance));
+            if (agree == 0.0f) continue;
+          }
+          const float common = ct.highTaper[std::max({px[0], px[1], px[2]})] * (masked ? ghost[x] : 1.0f);
           for (int c = 0; c < 3; ++c) {
-            const int i = idx[c];
-            const float w = nw[c][i] * agree * (loT[i] * common + kFloor);
-            num[3 * x + c] += w * rad[c][i];
+            const int i = px[c];
+            const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
+            num[3 * x + c] += w * ct.radiance[c][i];
             den[3 * x + c] += w;
           }
         }
         continue;
       }
+      const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
+      const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
+      const float* hiT = t.highTaper.data();
+      const float* loT = t.lowTaper.data();
       const auto accumulate = [&](int x, const float code[3], float factor) {
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
         const int idx[3] = {codeIndex(code[0]), codeIndex(code[1]), codeIndex(code[2])};
-        const float agree = tested ? agreement(t, x, idx) : 1.0f;
+        float agree = 1.0f;
+        if (tested) {
+          const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};
+          const float variance[3] = {t.variance[0][idx[0]], t.variance[1][idx[1]], t.variance[2][idx[2]]};
+          agree = agreementOf(disagreement(x, light, variance));
+          if (agree == 0.0f) return;
+        }
         const float common = hiT[m] * factor;
         for (int c = 0; c < 3; ++c) {
           const int i = idx[c];
@@ -426,10 +474,12 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   }
   for (int k = 0; k < n; ++k) {
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
-    // A transform that moves no pixel by more than a twentieth of a pixel is none.
+    // A transform that moves no pixel by more than a quarter of a pixel is none: the estimate
+    // is not finer than about a hundredth of a small pixel, which is a tenth of a pixel of a
+    // large frame, and resampling costs time and a little sharpness.
     const RigidTransform& t = report.transforms[k];
-    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 &&
-        std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
+    if (std::abs(t.dx) + std::abs(t.angle) * height < kLeastMove &&
+        std::abs(t.dy) + std::abs(t.angle) * width < kLeastMove)
       report.transforms[k] = RigidTransform{};
   }
 
@@ -485,8 +535,11 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   merger.reference = reference;
   merger.testAgreement = options.deghost;
   merger.plans.resize(frames.size());
+  std::vector<CodeTables> codes(frames.size());
   for (int k = 0; k < n; ++k) {
-    merger.plans[k] = {&tables[k], report.transforms[k], isIdentity(report.transforms[k]), &ghosts[k]};
+    codes[k] = codeTables(tables[k]);
+    merger.plans[k] = {&tables[k], &codes[k], report.transforms[k], isIdentity(report.transforms[k]),
+                       &ghosts[k]};
   }
   std::vector<std::unique_ptr<FrameStream>> streams;
   merger.streams = &streams;
@@ -523,8 +576,16 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     return fail(BracketStatus::SinkFailed, -1);
   }
   const int workers = std::clamp(options.threads, 1, 16);
-  std::vector<float> chunk(static_cast<size_t>(kChunkRows) * width * 3);
-  for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+  // Two chunks: the sink takes one on its own thread while the next is merged.
+  std::array<std::vector<float>, 2> chunks;
+  for (auto& c : chunks) c.resize(static_cast<size_t>(kChunkRows) * width * 3);
+  std::thread writer;
+  bool written = true;
+  const auto waitWriter = [&] {
+    if (writer.joinable()) writer.join();
+    return written;
+  };
+  for (int y0 = 0, index = 0; y0 < height; y0 += kChunkRows, ++index) {
     const int y1 = std::min(y0 + kChunkRows, height) - 1;
     for (int k = 0; k < n; ++k) {
       int lo, hi;
@@ -532,11 +593,13 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       streams[k]->release(lo);
       if (!streams[k]->waitFor(hi)) {
         report.decoderMessage = streams[k]->reader.errorMessage();
+        waitWriter();
         stopAll();
         return fail(BracketStatus::DecodeFailed, k);
       }
     }
     const int rows = y1 - y0 + 1;
+    std::vector<float>& chunk = chunks[index % 2];
     const auto work = [&](int part) {
       for (int y = y0 + part; y <= y1; y += workers)
         merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
@@ -545,10 +608,15 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     for (int part = 1; part < workers && part < rows; ++part) helpers.emplace_back(work, part);
     work(0);
     for (std::thread& t : helpers) t.join();
-    if (!sink.rows(chunk.data(), rows)) {
+    if (!waitWriter()) {
       stopAll();
       return fail(BracketStatus::SinkFailed, -1);
     }
+    writer = std::thread([&sink, &written, &chunk, rows] { written = sink.rows(chunk.data(), rows); });
+  }
+  if (!waitWriter()) {
+    stopAll();
+    return fail(BracketStatus::SinkFailed, -1);
   }
   for (auto& s : streams) {
     s->halt();
