@@ -224,6 +224,22 @@ inline float agreementOf(float z2) {
   return 1.0f - t * t * (3.0f - 2.0f * t);
 }
 
+// How far a frame's radiance lies from the reference's, in standard deviations squared: the
+// largest over the channels where the reference is not clipped (its variance negative).
+inline float disagreement(const float refLight[3], const float refVar[3], const float light[3],
+                          const float variance[3]) {
+  float d2[3], limit[3];
+  bool within = true;
+  for (int c = 0; c < 3; ++c) {
+    const float m = kAgreeModel * std::max(light[c], refLight[c]);
+    d2[c] = refVar[c] < 0.0f ? 0.0f : (light[c] - refLight[c]) * (light[c] - refLight[c]);
+    limit[c] = refVar[c] + variance[c] + m * m;
+    within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
+  }
+  if (within) return 0.0f;  // the usual case, without dividing
+  return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
+}
+
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
@@ -281,69 +297,92 @@ struct Merger {
 
   void mergeRow(int y, float* out) const {
     thread_local std::vector<float> num, den, ghost, refLight, refVar;
+    thread_local std::vector<std::vector<float>> still;  // ghost factors of the unmoved frames
     const size_t n3 = static_cast<size_t>(width) * 3;
-    num.assign(n3, 0.0f);
-    den.assign(n3, 0.0f);
-    ghost.resize(width);
-    // The reference's radiance and its variance per channel (negative variance: clipped, no
-    // test), which every other frame must agree with.
-    refLight.resize(n3);
-    refVar.resize(n3);
-    if (testAgreement) {
-      const CodeTables& t = *plans[reference].codes;
-      const uint8_t* row = (*streams)[reference]->row(y);
-      for (int x = 0; x < width; ++x)
-        for (int c = 0; c < 3; ++c) {
-          const int code = row[3 * x + c];
-          refLight[3 * x + c] = t.radiance[c][code];
-          refVar[3 * x + c] = code >= kClippedCode ? -1.0f : t.variance[c][code];
-        }
+    // The frames that need no resampling, the reference first, in one pass over the row: each
+    // pixel's sums stay in registers.
+    thread_local std::vector<int> order;
+    thread_local std::vector<const uint8_t*> rows;
+    thread_local std::vector<const float*> ghostOf;
+    order.assign(1, reference);
+    bool anyMoved = false;
+    for (int k = 0; k < static_cast<int>(plans.size()); ++k) {
+      if (k == reference) continue;
+      if (plans[k].identity)
+        order.push_back(k);
+      else
+        anyMoved = true;
     }
-    // How far a frame's radiance at pixel x lies from the reference's, in standard deviations
-    // squared: the largest over the channels where the reference is not clipped.
-    const auto disagreement = [&](int x, const float light[3], const float variance[3]) {
-      float d2[3], limit[3];
-      bool within = true;
-      for (int c = 0; c < 3; ++c) {
-        const float vr = refVar[3 * x + c];
-        const float lr = refLight[3 * x + c];
-        const float m = kAgreeModel * std::max(light[c], lr);
-        d2[c] = vr < 0.0f ? 0.0f : (light[c] - lr) * (light[c] - lr);
-        limit[c] = vr + variance[c] + m * m;
-        within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
+    const int unmoved = static_cast<int>(order.size());
+    still.resize(plans.size());
+    rows.assign(unmoved, nullptr);
+    ghostOf.assign(unmoved, nullptr);
+    for (int f = 0; f < unmoved; ++f) {
+      const FramePlan& p = plans[order[f]];
+      rows[f] = (*streams)[order[f]]->row(y);
+      if (p.ghosts != nullptr && !p.ghosts->value.empty()) {
+        still[order[f]].resize(width);
+        ghostRow(*p.ghosts, y, still[order[f]]);
+        ghostOf[f] = still[order[f]].data();
       }
-      if (within) return 0.0f;  // the usual case, without dividing
-      return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
-    };
+    }
+    if (anyMoved) {
+      num.resize(n3);
+      den.resize(n3);
+      refLight.resize(n3);
+      refVar.resize(n3);
+    }
+    const CodeTables& rt = *plans[reference].codes;
+    for (int x = 0; x < width; ++x) {
+      float n[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, 0.0f};
+      // The reference's radiance and variance (negative: clipped, no test), which every other
+      // frame must agree with.
+      float lr[3], vr[3];
+      const uint8_t* rp = rows[0] + 3 * x;
+      for (int c = 0; c < 3; ++c) {
+        lr[c] = rt.radiance[c][rp[c]];
+        vr[c] = rp[c] >= kClippedCode ? -1.0f : rt.variance[c][rp[c]];
+      }
+      for (int f = 0; f < unmoved; ++f) {
+        const CodeTables& ct = *plans[order[f]].codes;
+        const uint8_t* px = rows[f] + 3 * x;
+        float agree = 1.0f;
+        if (f > 0 && testAgreement) {
+          const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
+          const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
+          agree = agreementOf(disagreement(lr, vr, light, variance));
+          if (agree == 0.0f) continue;
+        }
+        const float common =
+            ct.highTaper[std::max({px[0], px[1], px[2]})] * (ghostOf[f] ? ghostOf[f][x] : 1.0f);
+        for (int c = 0; c < 3; ++c) {
+          const int i = px[c];
+          const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
+          n[c] += w * ct.radiance[c][i];
+          d[c] += w;
+        }
+      }
+      if (anyMoved) {
+        for (int c = 0; c < 3; ++c) {
+          num[3 * x + c] = n[c];
+          den[3 * x + c] = d[c];
+          refLight[3 * x + c] = lr[c];
+          refVar[3 * x + c] = vr[c];
+        }
+      } else {
+        for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
+      }
+    }
+    if (!anyMoved) return;
+    ghost.resize(width);
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
+      if (p.identity) continue;
       const FrameTables& t = *p.tables;
       const FrameStream& fs = *(*streams)[k];
       const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
-      const bool tested = testAgreement && static_cast<int>(k) != reference;
+      const bool tested = testAgreement;
       if (masked) ghostRow(*p.ghosts, y, ghost);
-      if (p.identity) {
-        const CodeTables& ct = *p.codes;
-        const uint8_t* row = fs.row(y);
-        for (int x = 0; x < width; ++x) {
-          const uint8_t* px = row + 3 * x;
-          float agree = 1.0f;
-          if (tested) {
-            const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
-            const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
-            agree = agreementOf(disagreement(x, light, variance));
-            if (agree == 0.0f) continue;
-          }
-          const float common = ct.highTaper[std::max({px[0], px[1], px[2]})] * (masked ? ghost[x] : 1.0f);
-          for (int c = 0; c < 3; ++c) {
-            const int i = px[c];
-            const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
-            num[3 * x + c] += w * ct.radiance[c][i];
-            den[3 * x + c] += w;
-          }
-        }
-        continue;
-      }
       const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
@@ -355,7 +394,9 @@ struct Merger {
         if (tested) {
           const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};
           const float variance[3] = {t.variance[0][idx[0]], t.variance[1][idx[1]], t.variance[2][idx[2]]};
-          agree = agreementOf(disagreement(x, light, variance));
+          const float lrx[3] = {refLight[3 * x], refLight[3 * x + 1], refLight[3 * x + 2]};
+          const float vrx[3] = {refVar[3 * x], refVar[3 * x + 1], refVar[3 * x + 2]};
+          agree = agreementOf(disagreement(lrx, vrx, light, variance));
           if (agree == 0.0f) return;
         }
         const float common = hiT[m] * factor;
