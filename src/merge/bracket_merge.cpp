@@ -277,8 +277,9 @@ struct Merger {
     if (hi < lo) hi = lo;
   }
 
-  // Ghost factors (1 - mask) of one output row, bilinear from the small grid.
-  void ghostRow(const GhostMask& m, int y, std::vector<float>& out) const {
+  // Ghost factors (1 - mask) of one output row, bilinear from the small grid; false, with `out`
+  // untouched, when the row has no ghost.
+  bool ghostRow(const GhostMask& m, int y, std::vector<float>& out) const {
     const float s = static_cast<float>(smallScale);
     const float half = 0.5f * (s - 1.0f);
     const float ys = std::clamp((y - half) / s, 0.0f, static_cast<float>(m.height - 1));
@@ -286,13 +287,33 @@ struct Merger {
     const float ty = ys - y0;
     thread_local std::vector<float> col;
     col.resize(m.width);
-    for (int x = 0; x < m.width; ++x) col[x] = m.at(x, y0) + (m.at(x, y1) - m.at(x, y0)) * ty;
+    bool any = false;
+    for (int x = 0; x < m.width; ++x) {
+      col[x] = m.at(x, y0) + (m.at(x, y1) - m.at(x, y0)) * ty;
+      any = any || col[x] > 0.0f;
+    }
+    if (!any) return false;
+    // Where each output column falls on the small grid: the same for every row.
+    thread_local std::vector<int> left;
+    thread_local std::vector<float> part;
+    thread_local int madeFor = -1;
+    if (static_cast<int>(left.size()) != width || madeFor != m.width) {
+      left.resize(width);
+      part.resize(width);
+      for (int x = 0; x < width; ++x) {
+        const float xs = std::clamp((x - half) / s, 0.0f, static_cast<float>(m.width - 1));
+        left[x] = std::min(static_cast<int>(xs), m.width - 1);
+        part[x] = xs - left[x];
+      }
+      madeFor = m.width;
+    }
+    out.resize(width);
     for (int x = 0; x < width; ++x) {
-      const float xs = std::clamp((x - half) / s, 0.0f, static_cast<float>(m.width - 1));
-      const int x0 = std::min(static_cast<int>(xs), m.width - 1), x1 = std::min(x0 + 1, m.width - 1);
-      const float v = col[x0] + (col[x1] - col[x0]) * (xs - x0);
+      const int x0 = left[x], x1 = std::min(x0 + 1, m.width - 1);
+      const float v = col[x0] + (col[x1] - col[x0]) * part[x];
       out[x] = std::max(1.0f - v, 1e-3f);
     }
+    return true;
   }
 
   void mergeRow(int y, float* out) const {
@@ -320,11 +341,8 @@ struct Merger {
     for (int f = 0; f < unmoved; ++f) {
       const FramePlan& p = plans[order[f]];
       rows[f] = (*streams)[order[f]]->row(y);
-      if (p.ghosts != nullptr && !p.ghosts->value.empty()) {
-        still[order[f]].resize(width);
-        ghostRow(*p.ghosts, y, still[order[f]]);
+      if (p.ghosts != nullptr && !p.ghosts->value.empty() && ghostRow(*p.ghosts, y, still[order[f]]))
         ghostOf[f] = still[order[f]].data();
-      }
     }
     if (anyMoved) {
       num.resize(n3);
@@ -374,15 +392,13 @@ struct Merger {
       }
     }
     if (!anyMoved) return;
-    ghost.resize(width);
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
       if (p.identity) continue;
       const FrameTables& t = *p.tables;
       const FrameStream& fs = *(*streams)[k];
-      const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
+      const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty() && ghostRow(*p.ghosts, y, ghost);
       const bool tested = testAgreement;
-      if (masked) ghostRow(*p.ghosts, y, ghost);
       const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
