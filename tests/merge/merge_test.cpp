@@ -193,6 +193,9 @@ TEST_F(MergeFiles, MergedRadianceMatchesTheTruth) {
     const BracketReport report = mergeBracket(frames, 0, options, sink);
     ASSERT_EQ(report.status, BracketStatus::Ok);
     ASSERT_EQ(sink.width, scene.width);
+    // Frames that did not move are not resampled.
+    for (const RigidTransform& t : report.transforms)
+      EXPECT_TRUE(t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0) << t.dx << " " << t.dy << " " << t.angle;
     // Recordable: from a code of about 8 in the longest frame to below clipping in the shortest.
     const double err = rmsStops(sink, scene, std::exp2(-2.0) * 0.003, std::exp2(2.0) * 0.9);
     EXPECT_LT(err, response == ResponseMode::Srgb ? 0.06 : 0.15) << static_cast<int>(response);
@@ -310,6 +313,29 @@ TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
   r = mergeBracket({{path("a.jpg"), 0}, {path("missing.jpg"), 2}}, 0, {}, sink);
   EXPECT_EQ(r.status, BracketStatus::CannotOpen);
   EXPECT_EQ(r.frame, 1);
+}
+
+// The sink takes the rows on its own thread while the next ones merge: a sink that refuses
+// some rows stops the merge with SinkFailed, and it never sees rows after that.
+TEST_F(MergeFiles, ASinkThatRefusesRowsStopsTheMerge) {
+  class Refusing : public FloatSink {
+   public:
+    int calls = 0, refuseAt = 0;
+    bool rows(const float* data, int count) override {
+      ++calls;
+      return calls < refuseAt && FloatSink::rows(data, count);
+    }
+  };
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("a.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("b.jpg"), {2, {}, scene}, srgbCurve));
+  for (int refuseAt : {1, 3}) {
+    Refusing sink;
+    sink.refuseAt = refuseAt;
+    const BracketReport r = mergeBracket({{path("a.jpg"), 0}, {path("b.jpg"), 2}}, 0, {}, sink);
+    EXPECT_EQ(r.status, BracketStatus::SinkFailed) << refuseAt;
+    EXPECT_EQ(sink.calls, refuseAt) << refuseAt;
+  }
 }
 
 // The console road.
