@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 namespace {
@@ -48,14 +49,29 @@ BracketStatus fromJpeg(JpegStatus s) {
   return BracketStatus::DecodeFailed;
 }
 
-// Weights of the four samples around a point at fraction t past the second (Keys, a = -1/2).
-void catmullRom(float t, float w[4]) {
-  const float t2 = t * t, t3 = t2 * t;
-  w[0] = 0.5f * (-t3 + 2.0f * t2 - t);
-  w[1] = 0.5f * (3.0f * t3 - 5.0f * t2 + 2.0f);
-  w[2] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
-  w[3] = 0.5f * (t3 - t2);
-}
+// Lanczos-3 weights of the six samples around a point at fraction t past the third, tabulated
+// in steps of 1/64 pixel and normalised to sum 1.
+struct LanczosTable {
+  static constexpr int kPhases = 64;
+  std::array<std::array<float, 6>, kPhases + 1> w{};
+  LanczosTable() {
+    const auto sinc = [](double x) {
+      return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
+    for (int p = 0; p <= kPhases; ++p) {
+      const double t = static_cast<double>(p) / kPhases;
+      double sum = 0.0;
+      for (int i = 0; i < 6; ++i) {
+        const double x = t - (i - 2);
+        w[p][i] = static_cast<float>(std::abs(x) < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0);
+        sum += w[p][i];
+      }
+      for (float& v : w[p]) v = static_cast<float>(v / sum);
+    }
+  }
+  const float* at(float t) const { return w[static_cast<int>(t * kPhases + 0.5f)].data(); }
+};
+const LanczosTable lanczos;
 
 bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0; }
 
@@ -272,8 +288,8 @@ struct Merger {
         minY = std::min(minY, fy);
         maxY = std::max(maxY, fy);
       }
-    lo = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, height - 1);
-    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 2, 0, height - 1);
+    lo = std::clamp(static_cast<int>(std::floor(minY)) - 2, 0, height - 1);
+    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 3, 0, height - 1);
     if (hi < lo) hi = lo;
   }
 
@@ -430,21 +446,18 @@ struct Merger {
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
-        // Catmull-Rom: it keeps the detail that bilinear weights average away at half-pixel
-        // offsets (a frame that disagrees with the reference counts less, so blur costs noise).
         const int x0 = std::min(static_cast<int>(fx), width - 1),
                   y0 = std::min(static_cast<int>(fy), height - 1);
-        float wx[4], wy[4];
-        catmullRom(static_cast<float>(fx - x0), wx);
-        catmullRom(static_cast<float>(fy - y0), wy);
-        int xs[4];
-        for (int i = 0; i < 4; ++i) xs[i] = 3 * std::clamp(x0 - 1 + i, 0, width - 1);
+        const float* wx = lanczos.at(static_cast<float>(fx - x0));
+        const float* wy = lanczos.at(static_cast<float>(fy - y0));
+        int xs[6];
+        for (int i = 0; i < 6; ++i) xs[i] = 3 * std::clamp(x0 - 2 + i, 0, width - 1);
         float code[3] = {0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < 4; ++j) {
-          const uint8_t* r = fs.row(std::clamp(y0 - 1 + j, 0, height - 1));
+        for (int j = 0; j < 6; ++j) {
+          const uint8_t* r = fs.row(std::clamp(y0 - 2 + j, 0, height - 1));
           for (int ch = 0; ch < 3; ++ch) {
-            const float v =
-                r[xs[0] + ch] * wx[0] + r[xs[1] + ch] * wx[1] + r[xs[2] + ch] * wx[2] + r[xs[3] + ch] * wx[3];
+            float v = 0.0f;
+            for (int i = 0; i < 6; ++i) v += r[xs[i] + ch] * wx[i];
             code[ch] += v * wy[j];
           }
         }
