@@ -446,6 +446,8 @@ struct Merger {
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
+        // Lanczos-3: it keeps the fine detail that bilinear weights average away, which matters
+        // as a frame that disagrees with the reference counts less (blur costs noise).
         const int x0 = std::min(static_cast<int>(fx), width - 1),
                   y0 = std::min(static_cast<int>(fy), height - 1);
         const float* wx = lanczos.at(static_cast<float>(fx - x0));
