@@ -272,7 +272,7 @@ struct Merger {
   std::vector<FramePlan> plans;
   std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
 
-  // Rows of frame k that output rows [y0, y1] read (bilinear, with a row of margin each way).
+  // Rows of frame k that output rows [y0, y1] read (Lanczos-3: two rows above, three below).
   void rowsNeeded(int k, int y0, int y1, int& lo, int& hi) const {
     const FramePlan& p = plans[k];
     if (p.identity) {
