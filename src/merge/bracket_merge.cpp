@@ -443,6 +443,8 @@ struct Merger {
       const double c = std::cos(p.transform.angle), s = std::sin(p.transform.angle);
       const double ax = cx - c * cx - s * (y - cy) + p.transform.dx;
       const double ay = cy - s * cx + c * (y - cy) + p.transform.dy;
+      const uint8_t* rowPtr[6] = {};
+      int rowsAt = -1;
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
@@ -453,10 +455,19 @@ struct Merger {
         const float* wx = lanczos.at(static_cast<float>(fx - x0));
         const float* wy = lanczos.at(static_cast<float>(fy - y0));
         int xs[6];
-        for (int i = 0; i < 6; ++i) xs[i] = 3 * std::clamp(x0 - 2 + i, 0, width - 1);
+        if (x0 >= 2 && x0 + 3 < width) {
+          for (int i = 0; i < 6; ++i) xs[i] = 3 * (x0 - 2 + i);
+        } else {
+          for (int i = 0; i < 6; ++i) xs[i] = 3 * std::clamp(x0 - 2 + i, 0, width - 1);
+        }
+        // The six rows change only where the row being read changes (rarely along a row).
+        if (y0 != rowsAt) {
+          for (int j = 0; j < 6; ++j) rowPtr[j] = fs.row(std::clamp(y0 - 2 + j, 0, height - 1));
+          rowsAt = y0;
+        }
         float code[3] = {0.0f, 0.0f, 0.0f};
         for (int j = 0; j < 6; ++j) {
-          const uint8_t* r = fs.row(std::clamp(y0 - 2 + j, 0, height - 1));
+          const uint8_t* r = rowPtr[j];
           for (int ch = 0; ch < 3; ++ch) {
             float v = 0.0f;
             for (int i = 0; i < 6; ++i) v += r[xs[i] + ch] * wx[i];
