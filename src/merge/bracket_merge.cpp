@@ -6,17 +6,28 @@
 #include "merge/weights.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 namespace {
 
 constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
+// A frame whose radiance at a pixel differs from the reference's by more than kAgreeFull
+// standard deviations (noise of both, plus kAgreeModel of the light for the response, JPEG and
+// resampling) counts less there, nothing from kAgreeNone: what the reference records well stays
+// where the reference has it (a fine edge that resampling spread, a light that moved).
+constexpr float kAgreeFull = 4.0f;
+constexpr float kAgreeNone = 8.0f;
+constexpr float kAgreeModel = 0.1f;
+constexpr int kClippedCode = 250;    // a reference code from here may be clipped: no test
+constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {
   switch (s) {
@@ -37,6 +48,30 @@ BracketStatus fromJpeg(JpegStatus s) {
   }
   return BracketStatus::DecodeFailed;
 }
+
+// Lanczos-3 weights of the six samples around a point at fraction t past the third, tabulated
+// in steps of 1/64 pixel and normalised to sum 1.
+struct LanczosTable {
+  static constexpr int kPhases = 64;
+  std::array<std::array<float, 6>, kPhases + 1> w{};
+  LanczosTable() {
+    const auto sinc = [](double x) {
+      return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
+    for (int p = 0; p <= kPhases; ++p) {
+      const double t = static_cast<double>(p) / kPhases;
+      double sum = 0.0;
+      for (int i = 0; i < 6; ++i) {
+        const double x = t - (i - 2);
+        w[p][i] = static_cast<float>(std::abs(x) < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0);
+        sum += w[p][i];
+      }
+      for (float& v : w[p]) v = static_cast<float>(v / sum);
+    }
+  }
+  const float* at(float t) const { return w[static_cast<int>(t * kPhases + 0.5f)].data(); }
+};
+const LanczosTable lanczos;
 
 bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0; }
 
@@ -168,9 +203,63 @@ struct FrameStream {
   }
 };
 
+// Every weight keeps a tiny floor, so that a point no frame records well (clipped in one, black
+// in the other) still gets the frames' noise-weighted mean, continuously.
+constexpr float kFloor = 1e-5f;
+
+// A frame's tables at the integer codes (the frames that need no resampling), one entry a
+// code, small enough to stay in the nearest cache.
+struct CodeTables {
+  std::array<std::array<float, 256>, 3> radiance{}, variance{};
+  std::array<std::array<float, 256>, 3> weight{};       // noise weight times the black taper
+  std::array<std::array<float, 256>, 3> floorWeight{};  // noise weight times kFloor
+  std::array<float, 256> highTaper{};
+};
+
+CodeTables codeTables(const FrameTables& t) {
+  CodeTables ct;
+  for (int v = 0; v < 256; ++v) {
+    const int i = v * kCodeSteps;
+    for (int c = 0; c < 3; ++c) {
+      ct.radiance[c][v] = t.radiance[c][i];
+      ct.variance[c][v] = t.variance[c][i];
+      ct.weight[c][v] = t.noiseWeight[c][i] * t.lowTaper[i];
+      ct.floorWeight[c][v] = t.noiseWeight[c][i] * kFloor;
+    }
+    ct.highTaper[v] = t.highTaper[i];
+  }
+  return ct;
+}
+
+// 1 up to kAgreeFull standard deviations (given squared), 0 from kAgreeNone, smooth between.
+inline float agreementOf(float z2) {
+  constexpr float a = kAgreeFull * kAgreeFull, b = kAgreeNone * kAgreeNone;
+  if (z2 <= a) return 1.0f;
+  if (z2 >= b) return 0.0f;
+  const float t = (z2 - a) / (b - a);
+  return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+// How far a frame's radiance lies from the reference's, in standard deviations squared: the
+// largest over the channels where the reference is not clipped (its variance negative).
+inline float disagreement(const float refLight[3], const float refVar[3], const float light[3],
+                          const float variance[3]) {
+  float d2[3], limit[3];
+  bool within = true;
+  for (int c = 0; c < 3; ++c) {
+    const float m = kAgreeModel * std::max(light[c], refLight[c]);
+    d2[c] = refVar[c] < 0.0f ? 0.0f : (light[c] - refLight[c]) * (light[c] - refLight[c]);
+    limit[c] = refVar[c] + variance[c] + m * m;
+    within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
+  }
+  if (within) return 0.0f;  // the usual case, without dividing
+  return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
+}
+
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
+  const CodeTables* codes = nullptr;
   RigidTransform transform;
   bool identity = true;
   const GhostMask* ghosts = nullptr;  // null or empty: none
@@ -179,10 +268,11 @@ struct FramePlan {
 struct Merger {
   int width = 0, height = 0, smallScale = 1;
   int reference = 0;
+  bool testAgreement = true;  // frames that disagree with the reference count less there
   std::vector<FramePlan> plans;
   std::vector<std::unique_ptr<FrameStream>>* streams = nullptr;
 
-  // Rows of frame k that output rows [y0, y1] read (bilinear, with a row of margin each way).
+  // Rows of frame k that output rows [y0, y1] read (Lanczos-3: two rows above, three below).
   void rowsNeeded(int k, int y0, int y1, int& lo, int& hi) const {
     const FramePlan& p = plans[k];
     if (p.identity) {
@@ -198,13 +288,14 @@ struct Merger {
         minY = std::min(minY, fy);
         maxY = std::max(maxY, fy);
       }
-    lo = std::clamp(static_cast<int>(std::floor(minY)) - 1, 0, height - 1);
-    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 2, 0, height - 1);
+    lo = std::clamp(static_cast<int>(std::floor(minY)) - 2, 0, height - 1);
+    hi = std::clamp(static_cast<int>(std::floor(maxY)) + 3, 0, height - 1);
     if (hi < lo) hi = lo;
   }
 
-  // Ghost factors (1 - mask) of one output row, bilinear from the small grid.
-  void ghostRow(const GhostMask& m, int y, std::vector<float>& out) const {
+  // Ghost factors (1 - mask) of one output row, bilinear from the small grid; false, with `out`
+  // untouched, when the row has no ghost.
+  bool ghostRow(const GhostMask& m, int y, std::vector<float>& out) const {
     const float s = static_cast<float>(smallScale);
     const float half = 0.5f * (s - 1.0f);
     const float ys = std::clamp((y - half) / s, 0.0f, static_cast<float>(m.height - 1));
@@ -212,55 +303,138 @@ struct Merger {
     const float ty = ys - y0;
     thread_local std::vector<float> col;
     col.resize(m.width);
-    for (int x = 0; x < m.width; ++x) col[x] = m.at(x, y0) + (m.at(x, y1) - m.at(x, y0)) * ty;
+    bool any = false;
+    for (int x = 0; x < m.width; ++x) {
+      col[x] = m.at(x, y0) + (m.at(x, y1) - m.at(x, y0)) * ty;
+      any = any || col[x] > 0.0f;
+    }
+    if (!any) return false;
+    // Where each output column falls on the small grid: the same for every row.
+    thread_local std::vector<int> left;
+    thread_local std::vector<float> part;
+    thread_local int madeFor = -1;
+    if (static_cast<int>(left.size()) != width || madeFor != m.width) {
+      left.resize(width);
+      part.resize(width);
+      for (int x = 0; x < width; ++x) {
+        const float xs = std::clamp((x - half) / s, 0.0f, static_cast<float>(m.width - 1));
+        left[x] = std::min(static_cast<int>(xs), m.width - 1);
+        part[x] = xs - left[x];
+      }
+      madeFor = m.width;
+    }
+    out.resize(width);
     for (int x = 0; x < width; ++x) {
-      const float xs = std::clamp((x - half) / s, 0.0f, static_cast<float>(m.width - 1));
-      const int x0 = std::min(static_cast<int>(xs), m.width - 1), x1 = std::min(x0 + 1, m.width - 1);
-      const float v = col[x0] + (col[x1] - col[x0]) * (xs - x0);
+      const int x0 = left[x], x1 = std::min(x0 + 1, m.width - 1);
+      const float v = col[x0] + (col[x1] - col[x0]) * part[x];
       out[x] = std::max(1.0f - v, 1e-3f);
     }
+    return true;
   }
 
   void mergeRow(int y, float* out) const {
-    thread_local std::vector<float> num, den, ghost;
+    thread_local std::vector<float> num, den, ghost, refLight, refVar;
+    thread_local std::vector<std::vector<float>> still;  // ghost factors of the unmoved frames
     const size_t n3 = static_cast<size_t>(width) * 3;
-    num.assign(n3, 0.0f);
-    den.assign(n3, 0.0f);
-    ghost.resize(width);
+    // The frames that need no resampling, the reference first, in one pass over the row: each
+    // pixel's sums stay in registers.
+    thread_local std::vector<int> order;
+    thread_local std::vector<const uint8_t*> rows;
+    thread_local std::vector<const float*> ghostOf;
+    order.assign(1, reference);
+    bool anyMoved = false;
+    for (int k = 0; k < static_cast<int>(plans.size()); ++k) {
+      if (k == reference) continue;
+      if (plans[k].identity)
+        order.push_back(k);
+      else
+        anyMoved = true;
+    }
+    const int unmoved = static_cast<int>(order.size());
+    still.resize(plans.size());
+    rows.assign(unmoved, nullptr);
+    ghostOf.assign(unmoved, nullptr);
+    for (int f = 0; f < unmoved; ++f) {
+      const FramePlan& p = plans[order[f]];
+      rows[f] = (*streams)[order[f]]->row(y);
+      if (p.ghosts != nullptr && !p.ghosts->value.empty() && ghostRow(*p.ghosts, y, still[order[f]]))
+        ghostOf[f] = still[order[f]].data();
+    }
+    if (anyMoved) {
+      num.resize(n3);
+      den.resize(n3);
+      refLight.resize(n3);
+      refVar.resize(n3);
+    }
+    const CodeTables& rt = *plans[reference].codes;
+    for (int x = 0; x < width; ++x) {
+      float n[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, 0.0f};
+      // The reference's radiance and variance (negative: clipped, no test), which every other
+      // frame must agree with.
+      float lr[3], vr[3];
+      const uint8_t* rp = rows[0] + 3 * x;
+      for (int c = 0; c < 3; ++c) {
+        lr[c] = rt.radiance[c][rp[c]];
+        vr[c] = rp[c] >= kClippedCode ? -1.0f : rt.variance[c][rp[c]];
+      }
+      for (int f = 0; f < unmoved; ++f) {
+        const CodeTables& ct = *plans[order[f]].codes;
+        const uint8_t* px = rows[f] + 3 * x;
+        float agree = 1.0f;
+        if (f > 0 && testAgreement) {
+          const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
+          const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
+          agree = agreementOf(disagreement(lr, vr, light, variance));
+          if (agree == 0.0f) continue;
+        }
+        const float common =
+            ct.highTaper[std::max({px[0], px[1], px[2]})] * (ghostOf[f] ? ghostOf[f][x] : 1.0f);
+        for (int c = 0; c < 3; ++c) {
+          const int i = px[c];
+          const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
+          n[c] += w * ct.radiance[c][i];
+          d[c] += w;
+        }
+      }
+      if (anyMoved) {
+        for (int c = 0; c < 3; ++c) {
+          num[3 * x + c] = n[c];
+          den[3 * x + c] = d[c];
+          refLight[3 * x + c] = lr[c];
+          refVar[3 * x + c] = vr[c];
+        }
+      } else {
+        for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
+      }
+    }
+    if (!anyMoved) return;
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
+      if (p.identity) continue;
       const FrameTables& t = *p.tables;
       const FrameStream& fs = *(*streams)[k];
-      const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty();
-      if (masked) ghostRow(*p.ghosts, y, ghost);
+      const bool masked = p.ghosts != nullptr && !p.ghosts->value.empty() && ghostRow(*p.ghosts, y, ghost);
+      const bool tested = testAgreement;
       const float* rad[3] = {t.radiance[0].data(), t.radiance[1].data(), t.radiance[2].data()};
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
       const float* loT = t.lowTaper.data();
-      // Every weight keeps a tiny floor, so that a point no frame records well (clipped in one,
-      // black in the other) still gets the frames' noise-weighted mean, continuously.
-      constexpr float kFloor = 1e-5f;
-      if (p.identity) {
-        const uint8_t* row = fs.row(y);
-        for (int x = 0; x < width; ++x) {
-          const uint8_t* px = row + 3 * x;
-          const int m = std::max({px[0], px[1], px[2]}) * kCodeSteps;
-          const float common = hiT[m] * (masked ? ghost[x] : 1.0f);
-          for (int c = 0; c < 3; ++c) {
-            const int i = px[c] * kCodeSteps;
-            const float w = nw[c][i] * (loT[i] * common + kFloor);
-            num[3 * x + c] += w * rad[c][i];
-            den[3 * x + c] += w;
-          }
-        }
-        continue;
-      }
       const auto accumulate = [&](int x, const float code[3], float factor) {
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
+        const int idx[3] = {codeIndex(code[0]), codeIndex(code[1]), codeIndex(code[2])};
+        float agree = 1.0f;
+        if (tested) {
+          const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};
+          const float variance[3] = {t.variance[0][idx[0]], t.variance[1][idx[1]], t.variance[2][idx[2]]};
+          const float lrx[3] = {refLight[3 * x], refLight[3 * x + 1], refLight[3 * x + 2]};
+          const float vrx[3] = {refVar[3 * x], refVar[3 * x + 1], refVar[3 * x + 2]};
+          agree = agreementOf(disagreement(lrx, vrx, light, variance));
+          if (agree == 0.0f) return;
+        }
         const float common = hiT[m] * factor;
         for (int c = 0; c < 3; ++c) {
-          const int i = codeIndex(code[c]);
-          const float w = nw[c][i] * (loT[i] * common + kFloor);
+          const int i = idx[c];
+          const float w = nw[c][i] * agree * (loT[i] * common + kFloor);
           num[3 * x + c] += w * rad[c][i];
           den[3 * x + c] += w;
         }
@@ -269,22 +443,38 @@ struct Merger {
       const double c = std::cos(p.transform.angle), s = std::sin(p.transform.angle);
       const double ax = cx - c * cx - s * (y - cy) + p.transform.dx;
       const double ay = cy - s * cx + c * (y - cy) + p.transform.dy;
+      const uint8_t* rowPtr[6] = {};
+      int rowsAt = -1;
       for (int x = 0; x < width; ++x) {
         const double fx = ax + c * x, fy = ay + s * x;
         if (fx < 0.0 || fy < 0.0 || fx > width - 1 || fy > height - 1) continue;
-        // Bilinear: as good as a sharper kernel here (tried), and four times cheaper.
+        // Lanczos-3: it keeps the fine detail that bilinear weights average away, which matters
+        // as a frame that disagrees with the reference counts less (blur costs noise).
         const int x0 = std::min(static_cast<int>(fx), width - 1),
                   y0 = std::min(static_cast<int>(fy), height - 1);
-        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-        const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
-        const uint8_t* r0 = fs.row(y0);
-        const uint8_t* r1 = fs.row(y1);
-        float code[3];
-        for (int ch = 0; ch < 3; ++ch) {
-          const float a = r0[3 * x0 + ch] + (r0[3 * x1 + ch] - r0[3 * x0 + ch]) * tx;
-          const float b = r1[3 * x0 + ch] + (r1[3 * x1 + ch] - r1[3 * x0 + ch]) * tx;
-          code[ch] = a + (b - a) * ty;
+        const float* wx = lanczos.at(static_cast<float>(fx - x0));
+        const float* wy = lanczos.at(static_cast<float>(fy - y0));
+        int xs[6];
+        if (x0 >= 2 && x0 + 3 < width) {
+          for (int i = 0; i < 6; ++i) xs[i] = 3 * (x0 - 2 + i);
+        } else {
+          for (int i = 0; i < 6; ++i) xs[i] = 3 * std::clamp(x0 - 2 + i, 0, width - 1);
         }
+        // The six rows change only where the row being read changes (rarely along a row).
+        if (y0 != rowsAt) {
+          for (int j = 0; j < 6; ++j) rowPtr[j] = fs.row(std::clamp(y0 - 2 + j, 0, height - 1));
+          rowsAt = y0;
+        }
+        float code[3] = {0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < 6; ++j) {
+          const uint8_t* r = rowPtr[j];
+          for (int ch = 0; ch < 3; ++ch) {
+            float v = 0.0f;
+            for (int i = 0; i < 6; ++i) v += r[xs[i] + ch] * wx[i];
+            code[ch] += v * wy[j];
+          }
+        }
+        for (float& v : code) v = std::clamp(v, 0.0f, 255.0f);
         accumulate(x, code, masked ? ghost[x] : 1.0f);
       }
     }
@@ -367,10 +557,12 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   }
   for (int k = 0; k < n; ++k) {
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
-    // A transform that moves no pixel by more than a twentieth of a pixel is none.
+    // A transform that moves no pixel by more than a quarter of a pixel is none: the estimate
+    // is not finer than about a hundredth of a small pixel, which is a tenth of a pixel of a
+    // large frame, and resampling costs time and a little sharpness.
     const RigidTransform& t = report.transforms[k];
-    if (std::abs(t.dx) + std::abs(t.angle) * height < 0.05 &&
-        std::abs(t.dy) + std::abs(t.angle) * width < 0.05)
+    if (std::abs(t.dx) + std::abs(t.angle) * height < kLeastMove &&
+        std::abs(t.dy) + std::abs(t.angle) * width < kLeastMove)
       report.transforms[k] = RigidTransform{};
   }
 
@@ -424,9 +616,13 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   merger.height = height;
   merger.smallScale = std::max(1, smallScale);
   merger.reference = reference;
+  merger.testAgreement = options.deghost;
   merger.plans.resize(frames.size());
+  std::vector<CodeTables> codes(frames.size());
   for (int k = 0; k < n; ++k) {
-    merger.plans[k] = {&tables[k], report.transforms[k], isIdentity(report.transforms[k]), &ghosts[k]};
+    codes[k] = codeTables(tables[k]);
+    merger.plans[k] = {&tables[k], &codes[k], report.transforms[k], isIdentity(report.transforms[k]),
+                       &ghosts[k]};
   }
   std::vector<std::unique_ptr<FrameStream>> streams;
   merger.streams = &streams;
@@ -463,8 +659,16 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     return fail(BracketStatus::SinkFailed, -1);
   }
   const int workers = std::clamp(options.threads, 1, 16);
-  std::vector<float> chunk(static_cast<size_t>(kChunkRows) * width * 3);
-  for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+  // Two chunks: the sink takes one on its own thread while the next is merged.
+  std::array<std::vector<float>, 2> chunks;
+  for (auto& c : chunks) c.resize(static_cast<size_t>(kChunkRows) * width * 3);
+  std::thread writer;
+  bool written = true;
+  const auto waitWriter = [&] {
+    if (writer.joinable()) writer.join();
+    return written;
+  };
+  for (int y0 = 0, index = 0; y0 < height; y0 += kChunkRows, ++index) {
     const int y1 = std::min(y0 + kChunkRows, height) - 1;
     for (int k = 0; k < n; ++k) {
       int lo, hi;
@@ -472,11 +676,13 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       streams[k]->release(lo);
       if (!streams[k]->waitFor(hi)) {
         report.decoderMessage = streams[k]->reader.errorMessage();
+        waitWriter();
         stopAll();
         return fail(BracketStatus::DecodeFailed, k);
       }
     }
     const int rows = y1 - y0 + 1;
+    std::vector<float>& chunk = chunks[index % 2];
     const auto work = [&](int part) {
       for (int y = y0 + part; y <= y1; y += workers)
         merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
@@ -485,10 +691,15 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     for (int part = 1; part < workers && part < rows; ++part) helpers.emplace_back(work, part);
     work(0);
     for (std::thread& t : helpers) t.join();
-    if (!sink.rows(chunk.data(), rows)) {
+    if (!waitWriter()) {
       stopAll();
       return fail(BracketStatus::SinkFailed, -1);
     }
+    writer = std::thread([&sink, &written, &chunk, rows] { written = sink.rows(chunk.data(), rows); });
+  }
+  if (!waitWriter()) {
+    stopAll();
+    return fail(BracketStatus::SinkFailed, -1);
   }
   for (auto& s : streams) {
     s->halt();

@@ -23,7 +23,7 @@ struct BracketFrame {
 struct BracketOptions {
   ResponseMode response = ResponseMode::Auto;
   bool align = true;
-  bool deghost = true;
+  bool deghost = true;      // leave out what moved: ghost masks, and the test against the reference
   double exposureEv = 0.0;  // the result is multiplied by 2^exposureEv
   uint64_t maxPixels = kMaxImagePixels;
   int threads = 2;  // threads that merge rows (the frames decode on their own threads)

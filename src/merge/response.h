@@ -36,11 +36,13 @@ struct ResponseRecovery {
   double misfitSrgb = 0.0;
 };
 
-// Fits, per channel, a smooth increasing curve log2 f^-1(code) to the pairs: for every pair of
-// codes (a, b) seen at one point, log2 f^-1(b) - log2 f^-1(a) = stops. A second-difference
-// penalty keeps it smooth and carries it across codes without pairs; one robust re-weighting
-// pass discounts pairs that moved; the top code is fixed at 1. Not ok when the pairs are too
-// few or span too few codes, the exposures are too close, the fit is not increasing or its
-// residual is too large. Unless the fitted curves explain the pairs far better than the sRGB
-// curve (a robust misfit below 12% of sRGB's), the response is sRGB.
+// Fits a smooth increasing curve log2 f^-1(code) to the pairs: for every pair of codes (a, b)
+// seen at one point, log2 f^-1(b) - log2 f^-1(a) = stops, each pair weighted by the inverse
+// variance the curve's slope gives its codes. A second-difference penalty against the log of the
+// code keeps it smooth and runs it on as a power law where pairs are few; robust re-weighting
+// discounts pairs that moved. One curve is fitted to all channels, then each channel is held to
+// it unless its own pairs insist, so a grey stays grey. Not ok when the pairs are too few or
+// span too few codes, the exposures are too close, the fit is not increasing or its residual is
+// too large. Unless the fitted curves explain the pairs clearly better than the sRGB curve (a
+// robust misfit below 85% of sRGB's), the response is sRGB.
 ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs);

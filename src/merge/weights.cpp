@@ -42,6 +42,7 @@ FrameTables buildFrameTables(const InverseResponse& response, double relativeExp
     t.radiance[c].resize(kTableSize);
     t.noiseWeight[c].resize(kTableSize);
     t.relativeVariance[c].resize(kTableSize);
+    t.variance[c].resize(kTableSize);
     for (int i = 0; i < kTableSize; ++i) {
       const double code = static_cast<double>(i) / kCodeSteps;
       const double light = responseAt(table, code);
@@ -52,6 +53,8 @@ FrameTables buildFrameTables(const InverseResponse& response, double relativeExp
       t.relativeVariance[c][i] = static_cast<float>(variance / std::max(light * light, 1e-12));
       t.radiance[c][i] = static_cast<float>(light / relativeExposure * scale);
       t.noiseWeight[c][i] = static_cast<float>(relativeExposure * relativeExposure / variance);
+      t.variance[c][i] =
+          static_cast<float>(variance * (scale / relativeExposure) * (scale / relativeExposure));
     }
   }
   return t;

@@ -39,6 +39,8 @@ struct FrameTables {
   // Variance of the radiance divided by its square (the squared relative error), for the
   // ghost test.
   std::array<std::vector<float>, 3> relativeVariance;
+  // Variance of the radiance, in its units, for the test against the reference.
+  std::array<std::vector<float>, 3> variance;
 };
 
 // Table index of a code in [0, 255].

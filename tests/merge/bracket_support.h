@@ -22,6 +22,9 @@ struct Scene {
   int height = 192;
   // A moved object: a bright red square of `objectSize` pixels at this place (none when < 0).
   double objectX = -1.0, objectY = -1.0, objectSize = 0.0;
+  // Lights: squares of 2 x 2 pixels of light 3 (below clipping at -2 stops), every 16 pixels in
+  // the lower half.
+  bool lamps = false;
   void radiance(double x, double y, double rgb[3]) const;
 };
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -117,6 +118,58 @@ TEST(MergeResponse, RecoversAnSCurveFromThreeAndFromTwoFrames) {
   EXPECT_FALSE(recoverInverseResponse(pairsOf({frames[1], frames[1]}, {0, 0})).ok);
 }
 
+// Curves of other shapes, from codes with noise of about a code (as JPEG leaves): the shape
+// follows the formula and the three channels recover one curve, so that grey stays grey.
+TEST(MergeResponse, RecoversCurvesOfOtherShapesWithTheChannelsInStep) {
+  const auto logistic = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
+  const struct {
+    const char* name;
+    Curve curve;
+  } cases[] = {
+      {"gamma 2.2", [](double x) { return std::pow(std::clamp(x, 0.0, 1.0), 1 / 2.2); }},
+      {"log", [](double x) { return std::log2(1.0 + 64.0 * std::clamp(x, 0.0, 1.0)) / std::log2(65.0); }},
+      {"S in log exposure",
+       [&](double x) {
+         const auto s = [&](double l) { return logistic((std::log2(l) + 3.0) / 1.4); };
+         return (s(std::clamp(x, 1e-6, 1.0)) - s(1e-6)) / (s(1.0) - s(1e-6));
+       }},
+  };
+  Scene scene;
+  scene.width = 384;
+  scene.height = 256;
+  const std::vector<double> stops{-2, 0, 2};
+  for (const auto& c : cases) {
+    uint32_t seed = 12345;
+    std::vector<std::vector<uint8_t>> frames;
+    for (double s : stops) {
+      frames.push_back(renderFrame({s, {}, scene}, c.curve));
+      for (uint8_t& v : frames.back()) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = static_cast<int>(seed >> 30) - 1;  // -1, 0, 1, 2: mean 1/2 around 0
+        v = static_cast<uint8_t>(std::clamp(v + (noise == 2 ? 0 : noise), 0, 255));
+      }
+    }
+    const ResponseRecovery r = recoverInverseResponse(pairsOf(frames, stops));
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.reason;
+    ASSERT_FALSE(r.srgbExplainsBest) << c.name;
+    const auto truth = [&](int code) {
+      double lo = 0.0, hi = 1.0;
+      for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (255.0 * c.curve(mid) < code ? lo : hi) = mid;
+      }
+      return std::log2(0.5 * (lo + hi));
+    };
+    const auto rec = [&](int channel, int code) { return std::log2(r.response.channel[channel][code]); };
+    const double shift = rec(1, 128) - truth(128);
+    for (int code = 30; code <= 230; code += 10) {
+      EXPECT_NEAR(rec(1, code) - shift, truth(code), 0.1) << c.name << ", code " << code;
+      EXPECT_NEAR(rec(0, code), rec(1, code), 0.03) << c.name << ", code " << code;
+      EXPECT_NEAR(rec(2, code), rec(1, code), 0.03) << c.name << ", code " << code;
+    }
+  }
+}
+
 class MergeFiles : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
@@ -141,6 +194,9 @@ TEST_F(MergeFiles, MergedRadianceMatchesTheTruth) {
     const BracketReport report = mergeBracket(frames, 0, options, sink);
     ASSERT_EQ(report.status, BracketStatus::Ok);
     ASSERT_EQ(sink.width, scene.width);
+    // Frames that did not move are not resampled.
+    for (const RigidTransform& t : report.transforms)
+      EXPECT_TRUE(t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0) << t.dx << " " << t.dy << " " << t.angle;
     // Recordable: from a code of about 8 in the longest frame to below clipping in the shortest.
     const double err = rmsStops(sink, scene, std::exp2(-2.0) * 0.003, std::exp2(2.0) * 0.9);
     EXPECT_LT(err, response == ResponseMode::Srgb ? 0.06 : 0.15) << static_cast<int>(response);
@@ -181,6 +237,37 @@ TEST_F(MergeFiles, AlignsAShiftedAndRotatedFrame) {
   const double good = rmsStops(aligned, scene, 0.01, 0.9, inner);
   EXPECT_LT(good, 0.07);
   EXPECT_GT(rmsStops(plain, scene, 0.01, 0.9, inner), good + 0.05);
+}
+
+// Small bright lights in shadow, in frames that moved: resampling spreads a light into the dark
+// pixels around it, where the reference shows shadow; the test against the reference keeps the
+// shadow there.
+TEST_F(MergeFiles, LightsBesideShadowStayInPlaceInMovedFrames) {
+  Scene scene;
+  scene.lamps = true;
+  const FrameSpec specs[] = {{0, {}, scene}, {-2, {1.6, -0.7, 0.0}, scene}, {2, {-1.3, 2.4, 0.0}, scene}};
+  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+  std::vector<BracketFrame> frames;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
+    frames.push_back({path(names[k]), specs[k].stops});
+  }
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  FloatSink tested, untested;
+  ASSERT_EQ(mergeBracket(frames, 0, options, tested).status, BracketStatus::Ok);
+  options.deghost = false;
+  ASSERT_EQ(mergeBracket(frames, 0, options, untested).status, BracketStatus::Ok);
+  // The shadow within three pixels of a light.
+  const auto aroundLights = [&](int x, int y) {
+    if (y < scene.height / 2 + 4 || x < 8 || x > scene.width / 2 || y > scene.height - 8) return false;
+    const int dx = x % 16 - 8, dy = y % 16 - 8;
+    const bool inside = dx >= 0 && dx < 2 && dy >= 0 && dy < 2;
+    return !inside && dx >= -3 && dx < 5 && dy >= -3 && dy < 5;
+  };
+  const double good = rmsStops(tested, scene, 1e-4, 0.9, aroundLights);
+  EXPECT_LT(good, 0.2);
+  EXPECT_GT(rmsStops(untested, scene, 1e-4, 0.9, aroundLights), good + 0.2);
 }
 
 TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
@@ -227,6 +314,29 @@ TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
   r = mergeBracket({{path("a.jpg"), 0}, {path("missing.jpg"), 2}}, 0, {}, sink);
   EXPECT_EQ(r.status, BracketStatus::CannotOpen);
   EXPECT_EQ(r.frame, 1);
+}
+
+// The sink takes the rows on its own thread while the next ones merge: a sink that refuses
+// some rows stops the merge with SinkFailed, and it never sees rows after that.
+TEST_F(MergeFiles, ASinkThatRefusesRowsStopsTheMerge) {
+  class Refusing : public FloatSink {
+   public:
+    int calls = 0, refuseAt = 0;
+    bool rows(const float* data, int count) override {
+      ++calls;
+      return calls < refuseAt && FloatSink::rows(data, count);
+    }
+  };
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("a.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("b.jpg"), {2, {}, scene}, srgbCurve));
+  for (int refuseAt : {1, 3}) {
+    Refusing sink;
+    sink.refuseAt = refuseAt;
+    const BracketReport r = mergeBracket({{path("a.jpg"), 0}, {path("b.jpg"), 2}}, 0, {}, sink);
+    EXPECT_EQ(r.status, BracketStatus::SinkFailed) << refuseAt;
+    EXPECT_EQ(sink.calls, refuseAt) << refuseAt;
+  }
 }
 
 // The console road.
