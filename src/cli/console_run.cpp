@@ -267,12 +267,10 @@ ConsoleCheck checkHdr(const Settings& settings, const RunPrinter& out) {
 }
 
 // Every check of the run in its order, printing the debug lines on the way.
-ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out) {
-  const QString& input = r.state.inputPath;
-  if (pathExtension(input).isEmpty()) return ConsoleCheck::InvalidInputFile;
-  r.job.inputPath = input;
-  if (platform::fileSize(input) <= 0) return ConsoleCheck::InvalidInputFile;
-  ConsoleCheck check = normaliseOutputFolder(r.job, out);
+// The checks of the options, in order, with their debug lines; the output folder only when
+// `checkFolder` says so.
+ConsoleCheck checkOptions(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out, bool checkFolder) {
+  ConsoleCheck check = checkFolder ? normaliseOutputFolder(r.job, out) : ConsoleCheck::Passed;
   if (check == ConsoleCheck::Passed) check = checkOutputFormat(r.settings, r.job, out);
   if (check == ConsoleCheck::Passed) check = checkTransforms(r.settings, out);
   if (check == ConsoleCheck::Passed) check = checkAdjustments(r.settings, out);
@@ -282,6 +280,14 @@ ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& o
   if (check != ConsoleCheck::Passed) return check;
   describeNaming(r.settings, out);
   return checkHdr(r.settings, out);
+}
+
+ConsoleCheck checkRun(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out) {
+  const QString& input = r.state.inputPath;
+  if (pathExtension(input).isEmpty()) return ConsoleCheck::InvalidInputFile;
+  r.job.inputPath = input;
+  if (platform::fileSize(input) <= 0) return ConsoleCheck::InvalidInputFile;
+  return checkOptions(r, fonts, out, true);
 }
 
 // One line on standard error saying why the file was not converted, and a warning for a
@@ -330,17 +336,7 @@ void reportFileProblems(const ConversionJob& job, bool converted, const StringTa
 // The checks of a batch: the options once, without an input file; the output folder only when
 // one is given.
 ConsoleCheck checkBatch(ConsoleRecords& r, FontSupport& fonts, const RunPrinter& out) {
-  ConsoleCheck check = ConsoleCheck::Passed;
-  if (!r.job.outputFolder.isEmpty()) check = normaliseOutputFolder(r.job, out);
-  if (check == ConsoleCheck::Passed) check = checkOutputFormat(r.settings, r.job, out);
-  if (check == ConsoleCheck::Passed) check = checkTransforms(r.settings, out);
-  if (check == ConsoleCheck::Passed) check = checkAdjustments(r.settings, out);
-  if (check != ConsoleCheck::Passed) return check;
-  describeFrame(r.settings, out);
-  check = checkWatermark(r.settings, r.job, fonts, out);
-  if (check != ConsoleCheck::Passed) return check;
-  describeNaming(r.settings, out);
-  return checkHdr(r.settings, out);
+  return checkOptions(r, fonts, out, !r.job.outputFolder.isEmpty());
 }
 
 QString failureReason(const BatchFileReport& report) {
