@@ -1,4 +1,5 @@
-// Frame and watermark steps: drawn as transparent 32-bit layers and composited by FreeImage.
+// Frame and watermark steps: drawn as transparent 32-bit layers and blended onto the picture where
+// they cover it.
 #pragma once
 
 #include "convert/bitmap.h"
@@ -6,6 +7,8 @@
 #include "settings/settings.h"
 
 #include <QFont>
+#include <QImage>
+#include <QRect>
 
 #include <optional>
 #include <vector>
@@ -15,6 +18,10 @@
 // A frame that cannot be drawn adds FrameNotDrawn to `warnings` (when given).
 BitmapPtr frame(BitmapPtr bitmap, int width, int height, const Settings& settings,
                 std::vector<ConversionWarning>* warnings = nullptr);
+
+// The solid frame's layer (opacity applied) over `area` of a width x height picture: the part of
+// the layer of the whole picture that lies in `area`. Null when it cannot be made.
+QImage solidFrameLayer(int width, int height, const Settings::Frame& frame, const QRect& area);
 
 // Text or image watermark; the image keeps its size and leaves as 24 bits. Without a usable
 // watermark (no font in `job.watermarkFont`, an unreadable image) the image goes on unmarked; a

@@ -373,12 +373,17 @@ BitmapPtr watermark(BitmapPtr bitmap, int width, int height, const Settings& set
   if (!mark) return nullptr;
   const QPoint at = placeWatermark(area, static_cast<int>(FreeImage_GetWidth(mark.get())),
                                    static_cast<int>(FreeImage_GetHeight(mark.get())));
-  BitmapPtr canvas(FreeImage_AllocateT(FIT_BITMAP, width, height,
-                                       static_cast<int>(FreeImage_GetBPP(mark.get())), 0, 0, 0));
-  if (!canvas) return nullptr;
-  // Paste leaves the canvas transparent when the watermark does not lie wholly inside it. An
-  // alpha above 255 copies the pixels as they are; 255 would blend them with the empty canvas and
-  // take about one level off every channel, alpha included.
-  FreeImage_Paste(canvas.get(), mark.get(), at.x(), at.y(), 256);
-  return BitmapPtr(FreeImage_Composite(canvas.get(), FALSE, nullptr, bitmap.get()));
+  if (static_cast<int>(FreeImage_GetWidth(bitmap.get())) != width ||
+      static_cast<int>(FreeImage_GetHeight(bitmap.get())) != height)
+    return nullptr;
+  bitmap = asComposite(std::move(bitmap));
+  if (!bitmap) return nullptr;
+  // The watermark goes on only when it lies wholly inside the picture (as FreeImage_Paste onto a
+  // transparent canvas did); the blend touches only the pixels it covers.
+  const int markWidth = static_cast<int>(FreeImage_GetWidth(mark.get()));
+  const int markHeight = static_cast<int>(FreeImage_GetHeight(mark.get()));
+  if (at.x() >= 0 && at.y() >= 0 && int64_t{at.x()} + markWidth <= width &&
+      int64_t{at.y()} + markHeight <= height && FreeImage_GetBPP(mark.get()) == 32)
+    blendLayer(bitmap.get(), mark.get(), at.x(), at.y());
+  return bitmap;
 }

@@ -1,8 +1,12 @@
+#include "convert/layer_bitmap.h"
 #include "convert/layers.h"
 #include "pixels.h"
 #include "settings/choices.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -115,6 +119,80 @@ TEST(Frame, ALayerThatCannotBeDrawnIsNoted) {
   warnings.clear();
   ASSERT_TRUE(frame(solidBitmap(40, 30, kGrey), 40, 30, frameSettings(5, 5, 5, 5), &warnings));
   EXPECT_TRUE(warnings.empty());
+}
+
+// A picture with every pixel different, so a blend in the wrong place shows.
+BitmapPtr noiseBitmap(int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  BitmapPtr bitmap(FreeImage_Allocate(width, height, 24));
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap.get(), y);
+    for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<BYTE>(random());
+  }
+  return bitmap;
+}
+
+bool samePixels(FIBITMAP* a, FIBITMAP* b) {
+  if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b) ||
+      FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
+    return false;
+  const unsigned bytes = FreeImage_GetWidth(a) * FreeImage_GetBPP(a) / 8;
+  for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+    if (std::memcmp(FreeImage_GetScanLine(a, static_cast<int>(y)),
+                    FreeImage_GetScanLine(b, static_cast<int>(y)), bytes) != 0)
+      return false;
+  }
+  return true;
+}
+
+// The frame is drawn band by band and blended where it covers: the pixels are those of one layer
+// of the whole picture composited by FreeImage, for thin, thick, uneven, overlapping and
+// translucent frames.
+TEST(Frame, BandsGiveThePixelsOfOneWholeLayer) {
+  struct Case {
+    int width, height, left, right, top, bottom, opacity;
+  };
+  const Case cases[] = {
+      {101, 67, 20, 20, 20, 20, 255}, {101, 67, 1, 0, 3, 7, 128}, {64, 48, 0, 0, 0, 0, 255},
+      {57, 33, 30, 40, 20, 25, 200},  {40, 90, 5, 11, 0, 9, 77},  {300, 7, 2, 2, 9, 9, 255},
+  };
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    Settings settings = frameSettings(c.left, c.right, c.top, c.bottom);
+    settings.frame.solidOpacity = c.opacity;
+    BitmapPtr picture = noiseBitmap(c.width, c.height, seed++);
+    BitmapPtr expected(FreeImage_Composite(
+        bitmapFromLayer(solidFrameLayer(c.width, c.height, settings.frame, QRect(0, 0, c.width, c.height)))
+            .get(),
+        FALSE, nullptr, picture.get()));
+    BitmapPtr framed = frame(BitmapPtr(FreeImage_Clone(picture.get())), c.width, c.height, settings);
+    ASSERT_TRUE(expected && framed);
+    EXPECT_TRUE(samePixels(framed.get(), expected.get()))
+        << c.width << "x" << c.height << " frame " << c.left << "," << c.right << "," << c.top << ","
+        << c.bottom;
+  }
+}
+
+// Blending in place gives FreeImage_Composite's pixels for every alpha, where the layer lies;
+// the rest of the picture keeps its own.
+TEST(Frame, BlendInPlaceIsFreeImagesComposite) {
+  std::mt19937 random(7);
+  BitmapPtr layer(FreeImage_Allocate(23, 17, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  for (int y = 0; y < 17; ++y) {
+    BYTE* row = FreeImage_GetScanLine(layer.get(), y);
+    for (int x = 0; x < 23; ++x) {
+      BYTE* pixel = row + 4 * x;
+      for (int c = 0; c < 3; ++c) pixel[c] = static_cast<BYTE>(random());
+      const unsigned kind = random() % 3;  // transparent, opaque or in between
+      pixel[FI_RGBA_ALPHA] = static_cast<BYTE>(kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254);
+    }
+  }
+  BitmapPtr picture = noiseBitmap(60, 40, 3);
+  BitmapPtr canvas(FreeImage_Allocate(60, 40, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  ASSERT_TRUE(FreeImage_Paste(canvas.get(), layer.get(), 30, 12, 256));
+  BitmapPtr expected(FreeImage_Composite(canvas.get(), FALSE, nullptr, picture.get()));
+  blendLayer(picture.get(), layer.get(), 30, 12);
+  EXPECT_TRUE(samePixels(picture.get(), expected.get()));
 }
 
 TEST(Frame, NoBitmapStaysNone) { EXPECT_FALSE(frame(nullptr, 10, 10, frameSettings(1, 1, 1, 1))); }
