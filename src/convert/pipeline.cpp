@@ -2,6 +2,7 @@
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
+#include "convert/decode_resize.h"
 #include "convert/format_tables.h"
 #include "convert/jpeg_load.h"
 #include "convert/layers.h"
@@ -134,7 +135,26 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
     }
     icc.clear();
   }
-  BitmapPtr bitmap = loadInput(job, cmyk ? JPEG_CMYK : 0);
+  // A resize that does not widen the picture, with no turn before it, takes the rows as they
+  // are decoded: the decoded picture is never held whole.
+  const ResizePlan plan =
+      plainSettings.transform.doImageRotation == 0
+          ? planResize(probe.header.width, probe.header.height, plainSettings, job.pixelLimit)
+          : ResizePlan{};
+  const bool resizedWhileDecoding = !cmyk && plan.kind == ResizePlan::Kind::Resize &&
+                                    canDecodeResized(probe.header, plan.width, plan.height);
+  BitmapPtr bitmap;
+  if (resizedWhileDecoding) {
+    DecodedResize decoded =
+        decodeResized(platform::nativePath(job.inputPath).toStdString(), plan.width, plan.height,
+                      resizeFilter(plainSettings.transform.imageResizeAlgorithm),
+                      job.pixelLimit > 0 ? static_cast<uint64_t>(job.pixelLimit) : 0);
+    bitmap = std::move(decoded.bitmap);
+    job.lastDecodeWarning = decoded.decodeWarning;
+    if (!bitmap) job.lastFailure = ConversionFailure::CannotOpen;
+  } else {
+    bitmap = loadInput(job, cmyk ? JPEG_CMYK : 0);
+  }
   if (cmyk && bitmap) bitmap = cmykToSrgb(std::move(bitmap), *cmyk);
   std::unique_ptr<LinearLight> light;
   if (lightOn) {
@@ -162,7 +182,8 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
   const int rotatedWidth = width();
   const int rotatedHeight = height();
   if (aborted()) return abortFile(job);
-  bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
+  if (!resizedWhileDecoding)
+    bitmap = resize(std::move(bitmap), rotatedWidth, rotatedHeight, settings, job.pixelLimit);
   const int resultWidth = width();
   const int resultHeight = height();
   // The watermark's tokens read this file's size and depth, so they are known before it.

@@ -33,15 +33,15 @@ FREE_IMAGE_FILTER resizeFilter(int algorithm) {
   return algorithm >= 0 && algorithm < 6 ? filters[algorithm] : FILTER_BICUBIC;
 }
 
-BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settings, int64_t pixelLimit) {
+ResizePlan planResize(int width, int height, const Settings& settings, int64_t pixelLimit) {
   const Settings::Transform& t = settings.transform;
-  if (!bitmap || t.doImageResize == 0) return bitmap;
+  if (t.doImageResize == 0) return {};
 
   int32_t targetWidth = targetSize(t.imageWidth, widthUnit(t), width);
   int32_t targetHeight = targetSize(t.imageHeight, heightUnit(t), height);
-  if (targetWidth <= 0 || targetHeight <= 0) return bitmap;
-  if (targetWidth == width && targetHeight == height) return bitmap;
-  if (resizeType(t) == ResizeType::LargeImages && width < targetWidth && height < targetHeight) return bitmap;
+  if (targetWidth <= 0 || targetHeight <= 0) return {};
+  if (targetWidth == width && targetHeight == height) return {};
+  if (resizeType(t) == ResizeType::LargeImages && width < targetWidth && height < targetHeight) return {};
 
   if (t.keepAspectRatio != 0) {
     if (width >= height) {
@@ -54,7 +54,21 @@ BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settin
   }
 
   // A target beyond the pixel limit would exhaust memory rather than produce an image.
-  if (static_cast<int64_t>(targetWidth) * targetHeight > pixelLimit) return nullptr;
-  return BitmapPtr(
-      rescaleInBands(bitmap.get(), targetWidth, targetHeight, resizeFilter(t.imageResizeAlgorithm)));
+  if (static_cast<int64_t>(targetWidth) * targetHeight > pixelLimit) return {ResizePlan::Kind::TooLarge};
+  return {ResizePlan::Kind::Resize, targetWidth, targetHeight};
+}
+
+BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settings, int64_t pixelLimit) {
+  if (!bitmap) return bitmap;
+  const ResizePlan plan = planResize(width, height, settings, pixelLimit);
+  switch (plan.kind) {
+    case ResizePlan::Kind::Keep:
+      return bitmap;
+    case ResizePlan::Kind::TooLarge:
+      return nullptr;
+    case ResizePlan::Kind::Resize:
+      break;
+  }
+  return BitmapPtr(rescaleInBands(bitmap.get(), plan.width, plan.height,
+                                  resizeFilter(settings.transform.imageResizeAlgorithm)));
 }

@@ -11,6 +11,15 @@ BitmapPtr rotate(BitmapPtr bitmap, const Settings& settings);
 // `width` by `height` before resizing (the rotation's bounding box; the resize checks its own
 // target), so that a result above the pixel limit is refused before anything is decoded.
 uint64_t largestStepPixels(int width, int height, const Settings& settings);
+// What the resize step does to a picture of `width` by `height`: nothing, a new size, or a
+// refusal for a target above `pixelLimit` pixels.
+struct ResizePlan {
+  enum class Kind { Keep, Resize, TooLarge } kind = Kind::Keep;
+  int width = 0;
+  int height = 0;
+};
+ResizePlan planResize(int width, int height, const Settings& settings,
+                      int64_t pixelLimit = kDefaultPixelLimit);
 // `width` and `height` are the bitmap's current size. A target above `pixelLimit` pixels fails
 // (no bitmap) instead of exhausting memory.
 BitmapPtr resize(BitmapPtr bitmap, int width, int height, const Settings& settings,

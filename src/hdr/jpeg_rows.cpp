@@ -2,6 +2,8 @@
 
 #include "metadata/jpeg_segments.h"
 
+#include <FreeImage.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -268,17 +270,31 @@ JpegStatus JpegRowReader::open(const std::string& path, uint64_t maxPixels) {
 JpegStatus JpegRowReader::start(bool paddedColour) { return startScaled(1, paddedColour); }
 
 JpegStatus JpegRowReader::startScaled(int scaleDenominator, bool paddedColour) {
+#if defined(JCS_EXTENSIONS)
+  return startIn(scaleDenominator, paddedColour ? JCS_EXT_RGBX : JCS_RGB);
+#else
+  (void)paddedColour;
+  return startIn(scaleDenominator, JCS_RGB);
+#endif
+}
+
+JpegStatus JpegRowReader::startInBitmapOrder() {
+#if FI_RGBA_RED == 0
+  return startIn(1, JCS_RGB);
+#elif defined(JCS_EXTENSIONS)
+  return startIn(1, JCS_EXT_BGR);
+#else
+  return d_->status = JpegStatus::Unsupported;
+#endif
+}
+
+JpegStatus JpegRowReader::startIn(int scaleDenominator, int colourSpace) {
   Impl* d = d_.get();
   if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
     scaleDenominator = 1;
   if (!d->created || d->started || d->status != JpegStatus::Ok) return d->status;
   if (d->header.components != 1 && d->header.components != 3) return d->status = JpegStatus::Unsupported;
-#if defined(JCS_EXTENSIONS)
-  const J_COLOR_SPACE colour = paddedColour ? JCS_EXT_RGBX : JCS_RGB;
-#else
-  const J_COLOR_SPACE colour = JCS_RGB;
-  (void)paddedColour;
-#endif
+  const auto colour = static_cast<J_COLOR_SPACE>(colourSpace);
   const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour, scaleDenominator] {
     d->cinfo.out_color_space = d->header.components == 1 ? JCS_GRAYSCALE : colour;
     d->cinfo.scale_num = 1;

@@ -69,6 +69,10 @@ class JpegRowReader {
   // scaling, which is much faster than decoding whole and shrinking. Rows then have
   // outputWidth() pixels and there are outputHeight() of them.
   JpegStatus startScaled(int scaleDenominator, bool paddedColour = false);
+  // As start(), colour rows in the byte order of FreeImage's 24-bit bitmaps on this machine
+  // (blue, green, red on little-endian ones); the values are those of start(). Unsupported when
+  // the library cannot give that order.
+  JpegStatus startInBitmapOrder();
   int outputWidth() const;
   int outputHeight() const;
 
@@ -95,6 +99,7 @@ class JpegRowReader {
   const std::string& firstWarning() const;
 
  private:
+  JpegStatus startIn(int scaleDenominator, int colourSpace);  // a J_COLOR_SPACE for colour files
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

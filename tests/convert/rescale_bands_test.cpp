@@ -1,5 +1,10 @@
 #include "convert/rescale_bands.h"
+#include "convert/decode_resize.h"
+#include "convert/jpeg_load.h"
+#include "hdr/vector_level.h"
 #include "test_support.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,82 @@ TEST(RescaleBands, SameBitmapAsTheLibrarysWholeRescale) {
       }
     }
   }
+}
+
+// Decoding straight into the new size gives the bitmap of the whole load then the library's
+// rescale: every filter; narrower and as wide, lower, as high and higher; baseline and
+// progressive, odd sides; at every vector level the processor has.
+TEST(DecodeResize, SameBitmapAsTheLibrarysRescaleOfTheDecodedPicture) {
+  const QString photos[] = {
+      QStringLiteral(QUILLET_TEST_DATA_DIR "/images/kleiber_crop_1001x601.jpg"),
+      QStringLiteral(QUILLET_TEST_DATA_DIR "/images/life_crop_1001x605_progressive.jpg")};
+  struct Target {
+    int width, height;
+  };
+  const Target targets[] = {{500, 300}, {501, 601}, {1001, 300}, {333, 200}, {250, 700}, {64, 37}, {1, 1}};
+  const FREE_IMAGE_FILTER filters[] = {FILTER_BOX,     FILTER_BILINEAR,   FILTER_BSPLINE,
+                                       FILTER_BICUBIC, FILTER_CATMULLROM, FILTER_LANCZOS3};
+  std::vector<VectorLevel> levels = {VectorLevel::Scalar};
+  if (bestVectorLevel() == VectorLevel::Avx2) levels.push_back(VectorLevel::Avx2);
+  for (const QString& photo : photos) {
+    const JpegLoad load = loadJpegUpright(photo.toStdString());
+    ASSERT_TRUE(load.bitmap);
+    const JpegProbe probe = probeJpeg(photo.toStdString());
+    for (const Target& t : targets) {
+      ASSERT_TRUE(canDecodeResized(probe.header, t.width, t.height));
+      for (FREE_IMAGE_FILTER filter : filters) {
+        const BitmapPtr expected(FreeImage_Rescale(load.bitmap.get(), t.width, t.height, filter));
+        for (VectorLevel level : levels) {
+          ASSERT_TRUE(setVectorLevel(level));
+          const DecodedResize actual =
+              decodeResized(photo.toStdString(), t.width, t.height, filter, kMaxImagePixels);
+          EXPECT_EQ(actual.status, JpegStatus::Ok);
+          EXPECT_FALSE(actual.decodeWarning);
+          EXPECT_EQ(difference(expected.get(), actual.bitmap.get()), "")
+              << photo.toStdString() << " to " << t.width << "x" << t.height << ", filter " << filter
+              << ", level " << static_cast<int>(level);
+        }
+        setVectorLevel(bestVectorLevel());
+      }
+    }
+  }
+}
+
+// Pictures it does not take (wider, the same size, grey, turned by Exif), and files it cannot
+// decode: a truncated file is decoded as the library decodes it (the missing rows grey) with a
+// warning, a file cut inside its header is no picture at all.
+TEST(DecodeResize, TakesWhatItCanAndFailsLikeTheLoad) {
+  const QString photo = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/kleiber_crop_1001x601.jpg");
+  const JpegHeader header = probeJpeg(photo.toStdString()).header;
+  EXPECT_FALSE(canDecodeResized(header, 1002, 300));
+  EXPECT_FALSE(canDecodeResized(header, 1001, 601));
+  EXPECT_FALSE(canDecodeResized(header, 0, 300));
+  JpegHeader grey = header;
+  grey.components = 1;
+  EXPECT_FALSE(canDecodeResized(grey, 500, 300));
+  JpegHeader turned = header;
+  turned.orientation = 6;
+  EXPECT_FALSE(canDecodeResized(turned, 500, 300));
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray bytes = readBytes(photo);
+  const QString truncated = dir.filePath(QStringLiteral("truncated.jpg"));
+  ASSERT_TRUE(writeBytes(truncated, bytes.left(bytes.size() / 2)));
+  const JpegLoad load = loadJpegUpright(truncated.toStdString());
+  ASSERT_TRUE(load.bitmap);
+  const BitmapPtr expected(FreeImage_Rescale(load.bitmap.get(), 500, 300, FILTER_BICUBIC));
+  const DecodedResize actual =
+      decodeResized(truncated.toStdString(), 500, 300, FILTER_BICUBIC, kMaxImagePixels);
+  EXPECT_TRUE(actual.decodeWarning);
+  EXPECT_EQ(difference(expected.get(), actual.bitmap.get()), "");
+
+  const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+  ASSERT_TRUE(writeBytes(cut, bytes.left(300)));
+  const DecodedResize none = decodeResized(cut.toStdString(), 500, 300, FILTER_BICUBIC, kMaxImagePixels);
+  EXPECT_FALSE(none.bitmap);
+  EXPECT_NE(none.status, JpegStatus::Ok);
+  EXPECT_EQ(decodeResized(photo.toStdString(), 500, 300, FILTER_BICUBIC, 1000).status, JpegStatus::TooLarge);
 }
 
 }  // namespace
