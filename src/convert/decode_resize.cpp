@@ -147,7 +147,9 @@ struct PassWeights {
   }
 };
 
-inline uint8_t toByte(double value) { return static_cast<uint8_t>(std::clamp(static_cast<int>(value + 0.5), 0, 255)); }
+inline uint8_t toByte(double value) {
+  return static_cast<uint8_t>(std::clamp(static_cast<int>(value + 0.5), 0, 255));
+}
 
 // One row of the first pass, new columns [begin, end): 3 bytes a pixel in and out.
 void filterRow(const uint8_t* in, uint8_t* out, const PassWeights& pass, int begin, int end) {
@@ -297,7 +299,10 @@ class Resizer {
   // room for its sums, taken before the threads start.
   struct Progress {
     Progress(int from, int to, int taps)
-        : begin(from), end(to), sums(3 * static_cast<size_t>(std::max(0, to - from))), rows(static_cast<size_t>(taps)) {}
+        : begin(from),
+          end(to),
+          sums(3 * static_cast<size_t>(std::max(0, to - from))),
+          rows(static_cast<size_t>(taps)) {}
     int begin, end;
     int nextRow = 0;
     std::vector<double> sums;
@@ -329,7 +334,9 @@ class Resizer {
     return reader_.readRows(target, rowBytes(oldWidth_), rows) == rows;
   }
 
-  uint8_t* ringRow(int row) { return ring_.data() + static_cast<size_t>(row % ringRows_) * rowBytes(newWidth_); }
+  uint8_t* ringRow(int row) {
+    return ring_.data() + static_cast<size_t>(row % ringRows_) * rowBytes(newWidth_);
+  }
 
   // The first pass over the band's rows, then every new row whose old rows are all in.
   void filterBand(int band, Progress& progress) {
@@ -373,7 +380,8 @@ class Resizer {
         if (oldHeight_ - 1 - taps.first >= available) break;
         const size_t from = 3 * static_cast<size_t>(begin);
         std::vector<const uint8_t*>& rows = progress.rows;
-        for (int i = 0; i < taps.count; ++i) rows[static_cast<size_t>(i)] = ringRow(oldHeight_ - 1 - (taps.first + i)) + from;
+        for (int i = 0; i < taps.count; ++i)
+          rows[static_cast<size_t>(i)] = ringRow(oldHeight_ - 1 - (taps.first + i)) + from;
         const double* w = pass.weights.data() + taps.offset;
 #if defined(__x86_64__)
         if (avx2_) {

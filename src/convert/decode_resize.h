@@ -15,9 +15,9 @@
 bool canDecodeResized(const JpegHeader& header, int width, int height);
 
 struct DecodedResize {
-  BitmapPtr bitmap;                   // 24 bits; null when the file could not be decoded
+  BitmapPtr bitmap;                    // 24 bits; null when the file could not be decoded
   JpegStatus status = JpegStatus::Ok;  // why not, when it could not
-  bool decodeWarning = false;         // the decoder warned (truncated data, an unknown marker)
+  bool decodeWarning = false;          // the decoder warned (truncated data, an unknown marker)
 };
 
 // The bitmap FreeImage_Rescale(decoded, width, height, filter) gives for the JPEG at `path`,

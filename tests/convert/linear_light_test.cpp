@@ -259,20 +259,37 @@ TEST_F(LinearLight, GreyProfileFollowsItsCurve) {
   });
 }
 
+// A version 2 profile of `deviceClass` whose only conversion is a lookup table from `inputs`
+// channels of `space` to Lab, `points` per side, filled by `sampler`.
+QByteArray lookupTableProfile(cmsProfileClassSignature deviceClass, cmsColorSpaceSignature space, int inputs,
+                              int points, cmsSAMPLER16 sampler) {
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 2.1);
+  cmsSetDeviceClass(profile, deviceClass);
+  cmsSetColorSpace(profile, space);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, static_cast<cmsUInt32Number>(inputs), 3);
+  cmsStage* table = cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(points),
+                                           static_cast<cmsUInt32Number>(inputs), 3, nullptr);
+  cmsStageSampleCLut16bit(table, sampler, nullptr, 0);
+  cmsPipelineInsertStage(toLab, cmsAT_BEGIN, table);
+  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
+  cmsPipelineFree(toLab);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(static_cast<qsizetype>(size), '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 // An RGB profile built on a lookup table (no curves and matrix), made with lcms2: a 17-point
 // table of the Lab colours of sRGB with red and blue swapped, written out here from the sRGB
 // formula and CIE Lab. The swap shows that the profile, not sRGB, was followed.
 QByteArray srgbTableProfile() {
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 2.1);
-  cmsSetDeviceClass(profile, cmsSigInputClass);
-  cmsSetColorSpace(profile, cmsSigRgbData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 3, 3);
-  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-  cmsStageSampleCLut16bit(
-      table,
+  return lookupTableProfile(
+      cmsSigInputClass, cmsSigRgbData, 3, 17,
       [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
         // sRGB to XYZ adapted to D50 (the Bradford-adapted sRGB matrix), then Lab.
         static const double m[9] = {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786,
@@ -291,17 +308,7 @@ QByteArray srgbTableProfile() {
         const cmsCIELab lab{116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
         cmsFloat2LabEncodedV2(out, &lab);
         return TRUE;
-      },
-      nullptr, 0);
-  cmsPipelineInsertStage(toLab, cmsAT_BEGIN, table);
-  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
-  cmsPipelineFree(toLab);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(static_cast<qsizetype>(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+      });
 }
 
 TEST_F(LinearLight, TableProfileGoesThroughLcmsOnBothRoads) {
@@ -409,31 +416,12 @@ namespace {
 // A CMYK output profile made with lcms2 whose table ignores the coloured inks: lightness
 // L* = 100 (1 - K), no colour. Cyan ink reads as white, which no profile-less conversion gives.
 QByteArray blackInkOnlyCmykProfile() {
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 2.1);
-  cmsSetDeviceClass(profile, cmsSigOutputClass);
-  cmsSetColorSpace(profile, cmsSigCmykData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 4, 3);
-  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 2, 4, 3, nullptr);
-  cmsStageSampleCLut16bit(
-      table,
-      [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
-        cmsCIELab lab{100.0 * (1.0 - in[3] / 65535.0), 0.0, 0.0};
-        cmsFloat2LabEncodedV2(out, &lab);
-        return TRUE;
-      },
-      nullptr, 0);
-  cmsPipelineInsertStage(toLab, cmsAT_BEGIN, table);
-  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
-  cmsPipelineFree(toLab);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(static_cast<qsizetype>(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return lookupTableProfile(cmsSigOutputClass, cmsSigCmykData, 4, 2,
+                            [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+                              cmsCIELab lab{100.0 * (1.0 - in[3] / 65535.0), 0.0, 0.0};
+                              cmsFloat2LabEncodedV2(out, &lab);
+                              return TRUE;
+                            });
 }
 
 TEST_F(LinearLight, CmykProfileGivesItsColours) {
