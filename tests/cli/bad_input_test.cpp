@@ -5,6 +5,7 @@
 #include "../convert/jpeg_writer.h"
 #include "support/immutable.h"
 #include "support/print_qstring.h"
+#include "support/program_runs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,13 +33,7 @@ QString image(const char* name) {
   return QStringLiteral(QUILLET_TEST_DATA_DIR "/images/") + QString::fromLatin1(name);
 }
 
-struct ProcessRun {
-  QString out;
-  QString err;
-  int status = -1;
-  long peakKb = 0;
-  double seconds = 0;
-};
+using ProcessRun = ProgramResult;
 
 QString readText(const QString& path) {
   QFile file(path);
@@ -81,58 +76,9 @@ class ConsoleHardening : public ::testing::Test {
   // The same with arguments as raw bytes, for names that are not UTF-8.
   ProcessRun runBytes(const std::vector<QByteArray>& arguments,
                       std::optional<rlim_t> fileSizeLimit = std::nullopt, bool sizeSignal = false) const {
-    std::vector<QByteArray> argStore{QByteArrayLiteral(QUILLET_EXECUTABLE)};
-    for (const QByteArray& argument : arguments) argStore.push_back(argument);
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envStore;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const QByteArray entry(*e);
-      if (entry.startsWith("XDG_RUNTIME_DIR=") || entry.startsWith("XDG_CONFIG_HOME=") ||
-          entry.startsWith("DISPLAY=") || entry.startsWith("WAYLAND_DISPLAY="))
-        continue;
-      envStore.push_back(entry);
-    }
-    envStore.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(path("run")));
-    envStore.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(path("config")));
-    std::vector<char*> envp;
-    for (QByteArray& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const QByteArray outPath = QFile::encodeName(path("logs/out")),
-                     errPath = QFile::encodeName(path("logs/err"));
-    const QByteArray workingFolder = QFile::encodeName(dir_.path());
-
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-      // Only async-signal-safe calls between fork and exec.
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-          ::chdir(workingFolder.constData()) != 0)
-        _exit(127);
-      if (fileSizeLimit) {
-        ::signal(SIGXFSZ, sizeSignal ? SIG_DFL : SIG_IGN);  // ignored, a write beyond fails with EFBIG
-        rlimit limit{*fileSizeLimit, *fileSizeLimit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-      }
-      ::execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    ProcessRun result;
-    if (child < 0) return result;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child) return result;
-    result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    result.peakKb = usage.ru_maxrss;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readText(path("logs/out"));
-    result.err = readText(path("logs/err"));
-    return result;
+    return runChild(
+        QByteArrayLiteral(QUILLET_EXECUTABLE), arguments, dir_.path(),
+        {.fileSize = fileSizeLimit, .fileSizeSignal = sizeSignal, .stack = {}, .addressSpace = {}});
   }
 
   QTemporaryDir dir_;

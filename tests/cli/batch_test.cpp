@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include "support/program_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,11 +23,7 @@ namespace {
 const QString kExecutable = QStringLiteral(QUILLET_EXECUTABLE);
 const QString kSample = QStringLiteral(QUILLET_SAMPLES_DIR "/cheetah_1024x768.jpg");
 
-struct Result {
-  QString out;
-  QString err;
-  int status = -1;
-};
+using Result = ProgramResult;
 
 QByteArray bytesOf(const QString& path) {
   QFile file(path);
@@ -76,10 +74,7 @@ class BatchCli : public ::testing::Test {
   }
 
   void start(QProcess& process, const QStringList& arguments) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(privateEnvironment(dir_.path()));
     process.setWorkingDirectory(dir_.path());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(kExecutable, arguments);
@@ -88,14 +83,7 @@ class BatchCli : public ::testing::Test {
   Result run(const QStringList& arguments) const {
     QProcess process;
     start(process, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(300000)) {
-      process.kill();
-      process.waitForFinished();
-      return {QStringLiteral("<did not finish>"), {}, -1};
-    }
-    return {QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError()),
-            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+    return finishProgram(process, 300000);
   }
 
   QTemporaryDir dir_;

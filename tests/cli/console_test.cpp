@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/program_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,11 +24,7 @@ const QString kExecutable = QStringLiteral(QUILLET_EXECUTABLE);
 const QString kSample = QStringLiteral(QUILLET_SAMPLES_DIR "/cheetah_1024x768.jpg");
 const QString kLogo = QStringLiteral(QUILLET_SAMPLES_DIR "/logo_rgba_256.png");
 
-struct Result {
-  QString out;
-  QString err;
-  int status = -1;
-};
+using Result = ProgramResult;
 
 enum class Input { Null, OneByte };
 
@@ -63,9 +61,7 @@ class Console : public ::testing::Test {
              const QString& workingFolder = QString(),
              const std::function<void(QProcessEnvironment&)>& adjust = {}) const {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    QProcessEnvironment environment = privateEnvironment(dir_.path());
     if (adjust) adjust(environment);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder.isEmpty() ? dir_.path() : workingFolder);
@@ -74,14 +70,7 @@ class Console : public ::testing::Test {
     if (!process.waitForStarted()) return {};
     // One byte and the pipe left open: a pause that waited for the end of input would hang.
     if (input == Input::OneByte) process.write("x");
-    if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      return {QStringLiteral("<did not finish>"), {}, -1};
-    }
-    return {QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError()),
-            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+    return finishProgram(process, 120000);
   }
 
   QTemporaryDir dir_;

@@ -1,6 +1,7 @@
 // Requests the console cannot honour: each is named by one warning line on standard error while
 // standard output stays as it is; a worker thread that cannot start fails the run cleanly.
 #include "support/print_qstring.h"
+#include "support/program_runs.h"
 
 #include <FreeImage.h>
 
@@ -29,24 +30,9 @@ constexpr bool kSanitized = true;  // the sanitizers reserve address space beyon
 constexpr bool kSanitized = false;
 #endif
 
-struct ProgramRun {
-  QString out;
-  QString err;
-  int status = -1;  // -1 when ended by a signal
-};
+using ProgramRun = ProgramResult;
 
 QString lines(const QStringList& list) { return list.isEmpty() ? QString() : list.join('\n') + '\n'; }
-
-QString readText(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// Limits set in the child before it starts the program.
-struct Limits {
-  std::optional<rlim_t> stack;
-  std::optional<rlim_t> addressSpace;
-};
 
 class Misuse : public ::testing::Test {
  protected:
@@ -62,53 +48,10 @@ class Misuse : public ::testing::Test {
   QString path(const QString& relative) const { return dir_.filePath(relative); }
   QString output() const { return path("out/cheetah.hdr"); }
 
-  ProgramRun run(const QStringList& arguments, const Limits& limits = {}) const {
-    std::vector<QByteArray> argStore{QByteArrayLiteral(QUILLET_EXECUTABLE)};
-    for (const QString& argument : arguments) argStore.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envStore;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const QByteArray entry(*e);
-      if (entry.startsWith("XDG_RUNTIME_DIR=") || entry.startsWith("XDG_CONFIG_HOME=")) continue;
-      envStore.push_back(entry);
-    }
-    envStore.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(path("run")));
-    envStore.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(path("config")));
-    std::vector<char*> envp;
-    for (QByteArray& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const QByteArray outPath = QFile::encodeName(path("logs/out")),
-                     errPath = QFile::encodeName(path("logs/err"));
-    const QByteArray folder = QFile::encodeName(dir_.path());
-
-    const pid_t child = fork();
-    if (child == 0) {
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-          ::chdir(folder.constData()) != 0)
-        _exit(127);
-      if (limits.stack) {
-        rlimit limit{*limits.stack, *limits.stack};
-        if (::setrlimit(RLIMIT_STACK, &limit) != 0) _exit(127);
-      }
-      if (limits.addressSpace) {
-        rlimit limit{*limits.addressSpace, *limits.addressSpace};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-      }
-      ::execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    ProgramRun result;
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readText(path("logs/out"));
-    result.err = readText(path("logs/err"));
-    return result;
+  ProgramRun run(const QStringList& arguments, const ChildLimits& limits = {}) const {
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments) bytes.push_back(QFile::encodeName(argument));
+    return runChild(QByteArrayLiteral(QUILLET_EXECUTABLE), bytes, dir_.path(), limits);
   }
 
   // Width of the written Radiance picture; 0 when there is none.
@@ -191,7 +134,10 @@ TEST_F(Misuse, AWatermarkOrLayerThatCannotBeMadeIsNamedAndTheFileConverts) {
 TEST_F(Misuse, AWorkerThreadThatCannotStartFailsTheRun) {
   if (kSanitized) GTEST_SKIP() << "needs an address-space limit";
   const rlim_t gigabyte = rlim_t{1} << 30;
-  const ProgramRun result = run({"-i", input_, "-o", path("out")}, Limits{32 * gigabyte, 16 * gigabyte});
+  const ProgramRun result = run(
+      {"-i", input_, "-o", path("out")},
+      ChildLimits{
+          .fileSize = {}, .fileSizeSignal = false, .stack = 32 * gigabyte, .addressSpace = 16 * gigabyte});
   EXPECT_TRUE(result.out.endsWith(lines({"Converting...", "Conversion stopped"})))
       << result.out.toStdString();
   EXPECT_EQ(result.err, lines({"Unable to start the conversion: the system refused a new thread"}));
