@@ -18,16 +18,11 @@ quillet=$PWD/build/src/app/quillet
 vips=/usr/bin/vips
 mogrify=/usr/bin/mogrify
 
-for tool in "$vips" "$mogrify" /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool (run ./scripts/setup)" >&2; exit 1; }
-done
+source bench/common.sh
+require_tools "$vips" "$mogrify" /usr/bin/time
 [ -x "$quillet" ] || ./scripts/build >/dev/null
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/run" "$tmp/in"
-chmod 700 "$tmp/run"
-export XDG_RUNTIME_DIR="$tmp/run"  # the instance lock of these runs only
+make_scratch in
 
 photos=("$samples/life_3088x2056_progressive.jpg" "$samples/seeding_5312x2988.jpg" "$samples/kleiber_6028x3391.jpg")
 for i in $(seq -w 1 20); do

@@ -27,17 +27,12 @@ djpeg=/usr/bin/djpeg
 font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 text="Converted with Lumavane JPG to HDR"
 
-for tool in "$magick" "$vips" "$djpeg" /usr/bin/identify /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool (run ./scripts/setup)" >&2; exit 1; }
-done
+source bench/common.sh
+require_tools "$magick" "$vips" "$djpeg" /usr/bin/identify /usr/bin/time
 [ -d "$samples" ] || { echo "no samples folder: $samples" >&2; exit 1; }
 [ -x "$quillet" ] || ./scripts/build >/dev/null
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/run" "$tmp/quillet"
-chmod 700 "$tmp/run"
-export XDG_RUNTIME_DIR="$tmp/run"     # the instance lock of these runs only
+make_scratch quillet
 export XDG_CONFIG_HOME="$tmp/config"  # the default settings, whatever the user keeps
 
 # The 24-megapixel input is the 16-megapixel photo scaled up.
@@ -53,9 +48,6 @@ measure() {
   awk '{print $1, $2, $3 + $4}' "$tmp/last" >>"$record"
 }
 
-median() {  # column number, file
-  cut -d' ' -f"$1" "$2" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 # "baseline" or "progressive".
 jpeg_kind() {

@@ -15,17 +15,12 @@ runs=${RUNS:-5}
 quillet=./build/src/app/quillet
 vips=/usr/bin/vips
 
-for tool in "$vips" /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool (run ./scripts/setup)" >&2; exit 1; }
-done
+source bench/common.sh
+require_tools "$vips" /usr/bin/time
 [ -d "$samples" ] || { echo "no samples folder: $samples" >&2; exit 1; }
 [ -x "$quillet" ] || ./scripts/build >/dev/null
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/run" "$tmp/out"
-chmod 700 "$tmp/run"
-export XDG_RUNTIME_DIR="$tmp/run"  # the instance lock of these runs only
+make_scratch out
 
 inputs=("$samples/cheetah_1024x768.jpg" "$samples/life_3088x2056_progressive.jpg"
   "$samples/seeding_5312x2988.jpg" "$samples/kleiber_6028x3391.jpg")
@@ -37,9 +32,6 @@ measure() {  # record file, command...
   cat "$tmp/last" >>"$record"
 }
 
-median() {  # column number, file
-  cut -d' ' -f"$1" "$2" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-34s %9s %9s %9s %8s %8s %8s %7s %7s\n' input plain_s linear_s vips_s plain_MB linear_MB vips_MB lin/pl lin/vips
