@@ -195,6 +195,24 @@ TEST(Frame, BlendInPlaceIsFreeImagesComposite) {
   EXPECT_TRUE(samePixels(picture.get(), expected.get()));
 }
 
+// After blending in place the picture carries what FreeImage_Composite's new bitmap carries: its
+// pixels, the resolution of a new bitmap, no metadata.
+TEST(Frame, ABlendedPictureCarriesWhatACompositeWould) {
+  BitmapPtr picture = noiseBitmap(20, 10, 5);
+  FreeImage_SetDotsPerMeterX(picture.get(), 11811);
+  FreeImage_SetDotsPerMeterY(picture.get(), 11811);
+  BitmapPtr expected(FreeImage_Composite(
+      bitmapFromLayer(solidFrameLayer(20, 10, frameSettings(2, 2, 2, 2).frame, QRect(0, 0, 20, 10))).get(),
+      FALSE, nullptr, picture.get()));
+  ASSERT_TRUE(FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, picture.get(), "Comment", "kept?"));
+  BitmapPtr framed = frame(std::move(picture), 20, 10, frameSettings(2, 2, 2, 2));
+  ASSERT_TRUE(framed && expected);
+  EXPECT_TRUE(samePixels(framed.get(), expected.get()));
+  EXPECT_EQ(FreeImage_GetDotsPerMeterX(framed.get()), FreeImage_GetDotsPerMeterX(expected.get()));
+  EXPECT_EQ(FreeImage_GetDotsPerMeterY(framed.get()), FreeImage_GetDotsPerMeterY(expected.get()));
+  EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_COMMENTS, framed.get()), 0u);
+}
+
 TEST(Frame, NoBitmapStaysNone) { EXPECT_FALSE(frame(nullptr, 10, 10, frameSettings(1, 1, 1, 1))); }
 
 }  // namespace

@@ -46,7 +46,8 @@ inline ProgramResult finishProgram(QProcess& process, int milliseconds) {
     process.waitForFinished();
     return {QStringLiteral("<did not finish>"), {}, -1};
   }
-  return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
+  return {QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError()),
           process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
