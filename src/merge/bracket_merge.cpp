@@ -309,7 +309,7 @@ struct Merger {
   }
 
   void mergeRow(int y, float* out) const {
-    thread_local std::vector<float> num, den, ghost, refLight, refVar, refTrust, doubt;
+    thread_local std::vector<float> num, den, ghost, refLight, refVar, refTrust, doubt, edge;
     thread_local std::vector<std::vector<float>> still;  // ghost factors of the unmoved frames
     const size_t n3 = static_cast<size_t>(width) * 3;
     // The frames that need no resampling, the reference first, in one pass over the row: each
@@ -343,6 +343,7 @@ struct Merger {
       refVar.resize(n3);
       refTrust.resize(width);
       doubt.resize(width);
+      edge.resize(width);
     }
     const FrameTables& refTables = *plans[reference].tables;
     const CodeTables& rt = *plans[reference].codes;
@@ -387,6 +388,7 @@ struct Merger {
         const int rm = std::max({rp[0], rp[1], rp[2]}) * kCodeSteps;
         refTrust[x] = refTables.highTaper[rm] * refTables.lowTaper[rm];
         doubt[x] = 0.0f;
+        edge[x] = 0.0f;
       } else {
         for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
       }
@@ -407,18 +409,17 @@ struct Merger {
         const float* code = px.code;
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
         const int idx[3] = {codeIndex(code[0]), codeIndex(code[1]), codeIndex(code[2])};
-        float uncertain = 1.0f;
         // A value interpolated across an edge is uncertain: it gives way to the reference.
-        if (refTrust[x] > 0.0f) {
-          float lo[3], hi[3], var[3];
-          for (int c = 0; c < 3; ++c) {
-            lo[c] = p.codes->radiance[c][px.lo[c]];
-            hi[c] = p.codes->radiance[c][px.hi[c]];
-            var[c] = t.variance[c][idx[c]];
-          }
-          uncertain = 1.0f - refTrust[x] * (1.0f - interpolationTrust(lo, hi, var, kEdgeSpread));
-          doubt[x] = std::max(doubt[x], 1.0f - uncertain);
+        float lo[3], hi[3], var[3];
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = p.codes->radiance[c][px.lo[c]];
+          hi[c] = p.codes->radiance[c][px.hi[c]];
+          var[c] = t.variance[c][idx[c]];
         }
+        const float trust = interpolationTrust(lo, hi, var, kEdgeSpread);
+        const float uncertain = 1.0f - refTrust[x] * (1.0f - trust);
+        doubt[x] = std::max(doubt[x], 1.0f - uncertain);
+        edge[x] = std::max(edge[x], 1.0f - trust);
         float agree = 1.0f;
         if (tested) {
           const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};
@@ -486,6 +487,22 @@ struct Merger {
       }
     }
     for (size_t i = 0; i < n3; ++i) out[i] = num[i] / den[i];
+    // Where the reference clips a pixel's brightest channel, only moved frames record it, soft
+    // where they were interpolated across an edge; the reference's channels that are not
+    // clipped hold that edge in place, and count as much as the interpolation is in doubt
+    // (with the test against the reference: the reference's geometry prevails).
+    for (int x = 0; testAgreement && x < width; ++x) {
+      if (edge[x] <= 0.0f) continue;
+      const uint8_t* rp = refRow + 3 * x;
+      const float g = (1.0f - refTables.highTaper[std::max({rp[0], rp[1], rp[2]}) * kCodeSteps]) * edge[x];
+      if (g <= 0.0f) continue;
+      float use[3];
+      for (int c = 0; c < 3; ++c) {
+        const int i = rp[c] * kCodeSteps;
+        use[c] = refTables.highTaper[i] * refTables.lowTaper[i];
+      }
+      for (int c = 0; c < 3; ++c) out[3 * x + c] += g * use[c] * (refLight[3 * x + c] - out[3 * x + c]);
+    }
   }
 };
 

@@ -356,6 +356,34 @@ TEST_F(MergeFiles, MovedFramesGiveWayToTheReferenceAtEdges) {
   EXPECT_LT(shadowSum / 2, 0.11);
 }
 
+// Small red lights whose red the reference clips, in frames that moved: only the short frame
+// records the red, soft where it was interpolated; the reference's green and blue, which it
+// records, keep the lights' brightness in place.
+TEST_F(MergeFiles, TheReferencesUnclippedChannelsHoldLightsItClips) {
+  Scene scene;
+  scene.lamps = true;
+  scene.lampRgb[0] = 3.0, scene.lampRgb[1] = 0.5, scene.lampRgb[2] = 0.2;
+  const double degree = 3.14159265358979 / 180.0;
+  const FrameSpec specs[] = {
+      {0, {}, scene}, {-2, {1.6, -0.7, 0.2 * degree}, scene}, {2, {-1.3, 2.4, -0.3 * degree}, scene}};
+  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+  std::vector<BracketFrame> frames;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
+    frames.push_back({path(names[k]), specs[k].stops});
+  }
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  FloatSink sink;
+  ASSERT_EQ(mergeBracket(frames, 0, options, sink).status, BracketStatus::Ok);
+  const auto lights = [&](int x, int y) {
+    return y >= scene.height / 2 + 4 && x > 8 && x < scene.width / 2 && y < scene.height - 8 && x % 16 >= 8 &&
+           x % 16 < 10 && y % 16 >= 8 && y % 16 < 10;
+  };
+  // 0.22 stops; from the short frame alone, 0.41.
+  EXPECT_LT(rmsStops(sink, scene, 0.1, 10.0, lights), 0.3);
+}
+
 TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
   Scene there, moved;
   there.objectX = 60, there.objectY = 60, there.objectSize = 40;
