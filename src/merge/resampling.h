@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // Lanczos-3 weights of the six samples around a point at fraction t past the third, tabulated
@@ -47,18 +48,27 @@ inline void resampleLanczos3(const uint8_t* const rows[6], const int xs[6], cons
   }
 }
 
-// An edge anywhere within a pixel: the standard deviation of a uniform position, 1 / sqrt(12).
-inline constexpr float kEdgeSpread = 0.28867513f;
+// Standard deviations of noise that the 2 x 2 samples may spread by without an edge.
+inline constexpr float kNoiseSpan = 3.0f;
+
+// The uncertainty of a value interpolated across an edge, as a fraction of the span of the
+// samples around it: about half of what an unresolved step anywhere within the pixel would give
+// (1 / sqrt(12)), as the edges a lens and the JPEG leave are about a pixel wide and Lanczos-3
+// follows them in part.
+inline constexpr float kEdgeSpread = 0.15f;
 
 // The weight left to a resampled value whose samples spread from `lo` to `hi` (radiance, per
 // channel) against its noise `variance`: an edge between the samples makes the value uncertain
-// by about a fraction `spread` of that span (its position within the pixel is not known).
+// by about a fraction `spread` of the span beyond what noise explains.
 // 1 where the samples agree; towards 0 as the span outgrows the noise. One factor for the three
 // channels (their sums), so that it does not tint.
 inline float interpolationTrust(const float lo[3], const float hi[3], const float variance[3], float spread) {
   float span2 = 0.0f, noise = 0.0f;
   for (int c = 0; c < 3; ++c) {
-    const float s = spread * (hi[c] - lo[c]);
+    // Noise alone spreads four samples by about two standard deviations: only the excess over
+    // three (a camera noisier than modelled) counts as an edge.
+    const float excess = hi[c] - lo[c] - kNoiseSpan * std::sqrt(variance[c]);
+    const float s = excess > 0.0f ? spread * excess : 0.0f;
     span2 += s * s;
     noise += variance[c];
   }

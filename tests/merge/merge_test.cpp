@@ -304,13 +304,16 @@ TEST(MergeResampling, ValueAndSpanOfTheNearestSamples) {
       EXPECT_NEAR(px.code[0], 120.0f, 1.0f);
     }
   }
-  // The trust: noise / (noise + (spread * span)^2 summed), whatever the spread of the span over
-  // the channels.
-  const float lo[3] = {0.1f, 0.2f, 0.3f}, none[3] = {0.1f, 0.2f, 0.3f}, hi[3] = {0.5f, 0.2f, 0.3f};
-  const float variance[3] = {0.001f, 0.002f, 0.001f};
+  // The trust: noise / (noise + (spread * (span - kNoiseSpan sd))^2 summed over the channels);
+  // spans that noise explains leave it whole.
+  const float lo[3] = {0.1f, 0.2f, 0.3f}, variance[3] = {0.001f, 0.002f, 0.001f};
+  const float none[3] = {0.1f, 0.2f, 0.3f}, noisy[3] = {0.19f, 0.3f, 0.39f}, edge[3] = {0.9f, 0.2f, 0.3f};
   EXPECT_FLOAT_EQ(interpolationTrust(lo, none, variance, kEdgeSpread), 1.0f);
-  const float span2 = (kEdgeSpread * 0.4f) * (kEdgeSpread * 0.4f);
-  EXPECT_NEAR(interpolationTrust(lo, hi, variance, kEdgeSpread), 0.004f / (0.004f + span2), 1e-6f);
+  EXPECT_FLOAT_EQ(interpolationTrust(lo, noisy, variance, kEdgeSpread), 1.0f);
+  const float excess = kEdgeSpread * (0.8f - kNoiseSpan * std::sqrt(0.001f));
+  EXPECT_NEAR(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.004f / (0.004f + excess * excess),
+              1e-6f);
+  EXPECT_LT(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.5f);
 }
 
 // A hand-held bracket: frames shifted and turned by fractions of a pixel, small lights in
