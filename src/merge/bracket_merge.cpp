@@ -405,6 +405,11 @@ struct Merger {
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
       const float* loT = t.lowTaper.data();
+      const float* trustOf = refTrust.data();
+      float* doubtOf = doubt.data();
+      float* edgeOf = edge.data();
+      const float* codeRad[3] = {p.codes->radiance[0].data(), p.codes->radiance[1].data(),
+                                 p.codes->radiance[2].data()};
       const auto accumulate = [&](int x, const ResampledPixel& px, float factor) {
         const float* code = px.code;
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
@@ -412,14 +417,14 @@ struct Merger {
         // A value interpolated across an edge is uncertain: it gives way to the reference.
         float lo[3], hi[3], var[3];
         for (int c = 0; c < 3; ++c) {
-          lo[c] = p.codes->radiance[c][px.lo[c]];
-          hi[c] = p.codes->radiance[c][px.hi[c]];
+          lo[c] = codeRad[c][px.lo[c]];
+          hi[c] = codeRad[c][px.hi[c]];
           var[c] = t.variance[c][idx[c]];
         }
         const float trust = interpolationTrust(lo, hi, var, kEdgeSpread);
-        const float uncertain = 1.0f - refTrust[x] * (1.0f - trust);
-        doubt[x] = std::max(doubt[x], 1.0f - uncertain);
-        edge[x] = std::max(edge[x], 1.0f - trust);
+        const float uncertain = 1.0f - trustOf[x] * (1.0f - trust);
+        doubtOf[x] = std::max(doubtOf[x], 1.0f - uncertain);
+        edgeOf[x] = std::max(edgeOf[x], 1.0f - trust);
         float agree = 1.0f;
         if (tested) {
           const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 // Lanczos-3 weights of the six samples around a point at fraction t past the third, tabulated
@@ -66,10 +65,10 @@ inline float interpolationTrust(const float lo[3], const float hi[3], const floa
   float span2 = 0.0f, noise = 0.0f;
   for (int c = 0; c < 3; ++c) {
     // Noise alone spreads four samples by about two standard deviations: only the excess over
-    // three (a camera noisier than modelled) counts as an edge.
-    const float excess = hi[c] - lo[c] - kNoiseSpan * std::sqrt(variance[c]);
-    const float s = excess > 0.0f ? spread * excess : 0.0f;
-    span2 += s * s;
+    // three (a camera noisier than modelled), in quadrature, counts as an edge.
+    const float span = hi[c] - lo[c];
+    const float excess2 = span * span - kNoiseSpan * kNoiseSpan * variance[c];
+    if (excess2 > 0.0f) span2 += spread * spread * excess2;
     noise += variance[c];
   }
   return noise + span2 > 0.0f ? noise / (noise + span2) : 1.0f;

@@ -304,15 +304,14 @@ TEST(MergeResampling, ValueAndSpanOfTheNearestSamples) {
       EXPECT_NEAR(px.code[0], 120.0f, 1.0f);
     }
   }
-  // The trust: noise / (noise + (spread * (span - kNoiseSpan sd))^2 summed over the channels);
-  // spans that noise explains leave it whole.
+  // The trust: noise / (noise + spread^2 (span^2 - kNoiseSpan^2 variance) summed over the
+  // channels); spans that noise explains leave it whole.
   const float lo[3] = {0.1f, 0.2f, 0.3f}, variance[3] = {0.001f, 0.002f, 0.001f};
   const float none[3] = {0.1f, 0.2f, 0.3f}, noisy[3] = {0.19f, 0.3f, 0.39f}, edge[3] = {0.9f, 0.2f, 0.3f};
   EXPECT_FLOAT_EQ(interpolationTrust(lo, none, variance, kEdgeSpread), 1.0f);
   EXPECT_FLOAT_EQ(interpolationTrust(lo, noisy, variance, kEdgeSpread), 1.0f);
-  const float excess = kEdgeSpread * (0.8f - kNoiseSpan * std::sqrt(0.001f));
-  EXPECT_NEAR(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.004f / (0.004f + excess * excess),
-              1e-6f);
+  const float excess2 = kEdgeSpread * kEdgeSpread * (0.8f * 0.8f - kNoiseSpan * kNoiseSpan * 0.001f);
+  EXPECT_NEAR(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.004f / (0.004f + excess2), 1e-6f);
   EXPECT_LT(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.5f);
 }
 
