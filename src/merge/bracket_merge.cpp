@@ -2,6 +2,7 @@
 
 #include "merge/ghosts.h"
 #include "merge/preview.h"
+#include "merge/resampling.h"
 #include "merge/response.h"
 #include "merge/weights.h"
 
@@ -12,7 +13,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <numbers>
 #include <thread>
 
 namespace {
@@ -48,30 +48,6 @@ BracketStatus fromJpeg(JpegStatus s) {
   }
   return BracketStatus::DecodeFailed;
 }
-
-// Lanczos-3 weights of the six samples around a point at fraction t past the third, tabulated
-// in steps of 1/64 pixel and normalised to sum 1.
-struct LanczosTable {
-  static constexpr int kPhases = 64;
-  std::array<std::array<float, 6>, kPhases + 1> w{};
-  LanczosTable() {
-    const auto sinc = [](double x) {
-      return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    };
-    for (int p = 0; p <= kPhases; ++p) {
-      const double t = static_cast<double>(p) / kPhases;
-      double sum = 0.0;
-      for (int i = 0; i < 6; ++i) {
-        const double x = t - (i - 2);
-        w[p][i] = static_cast<float>(std::abs(x) < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0);
-        sum += w[p][i];
-      }
-      for (float& v : w[p]) v = static_cast<float>(v / sum);
-    }
-  }
-  const float* at(float t) const { return w[static_cast<int>(t * kPhases + 0.5f)].data(); }
-};
-const LanczosTable lanczos;
 
 bool isIdentity(const RigidTransform& t) { return t.dx == 0.0 && t.dy == 0.0 && t.angle == 0.0; }
 
@@ -333,7 +309,7 @@ struct Merger {
   }
 
   void mergeRow(int y, float* out) const {
-    thread_local std::vector<float> num, den, ghost, refLight, refVar;
+    thread_local std::vector<float> num, den, ghost, refLight, refVar, refTrust, doubt, edge;
     thread_local std::vector<std::vector<float>> still;  // ghost factors of the unmoved frames
     const size_t n3 = static_cast<size_t>(width) * 3;
     // The frames that need no resampling, the reference first, in one pass over the row: each
@@ -365,7 +341,11 @@ struct Merger {
       den.resize(n3);
       refLight.resize(n3);
       refVar.resize(n3);
+      refTrust.resize(width);
+      doubt.resize(width);
+      edge.resize(width);
     }
+    const FrameTables& refTables = *plans[reference].tables;
     const CodeTables& rt = *plans[reference].codes;
     for (int x = 0; x < width; ++x) {
       float n[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, 0.0f};
@@ -403,6 +383,12 @@ struct Merger {
           refLight[3 * x + c] = lr[c];
           refVar[3 * x + c] = vr[c];
         }
+        // How much the reference itself counts here: where it does, a moved frame's uncertain
+        // interpolation gives way to it; where it is clipped or black, nothing else records.
+        const int rm = std::max({rp[0], rp[1], rp[2]}) * kCodeSteps;
+        refTrust[x] = refTables.highTaper[rm] * refTables.lowTaper[rm];
+        doubt[x] = 0.0f;
+        edge[x] = 0.0f;
       } else {
         for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
       }
@@ -419,9 +405,26 @@ struct Merger {
       const float* nw[3] = {t.noiseWeight[0].data(), t.noiseWeight[1].data(), t.noiseWeight[2].data()};
       const float* hiT = t.highTaper.data();
       const float* loT = t.lowTaper.data();
-      const auto accumulate = [&](int x, const float code[3], float factor) {
+      const float* trustOf = refTrust.data();
+      float* doubtOf = doubt.data();
+      float* edgeOf = edge.data();
+      const float* codeRad[3] = {p.codes->radiance[0].data(), p.codes->radiance[1].data(),
+                                 p.codes->radiance[2].data()};
+      const auto accumulate = [&](int x, const ResampledPixel& px, float factor) {
+        const float* code = px.code;
         const int m = codeIndex(std::max({code[0], code[1], code[2]}));
         const int idx[3] = {codeIndex(code[0]), codeIndex(code[1]), codeIndex(code[2])};
+        // A value interpolated across an edge is uncertain: it gives way to the reference.
+        float lo[3], hi[3], var[3];
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = codeRad[c][px.lo[c]];
+          hi[c] = codeRad[c][px.hi[c]];
+          var[c] = t.variance[c][idx[c]];
+        }
+        const float trust = interpolationTrust(lo, hi, var, kEdgeSpread);
+        const float uncertain = 1.0f - trustOf[x] * (1.0f - trust);
+        doubtOf[x] = std::max(doubtOf[x], 1.0f - uncertain);
+        edgeOf[x] = std::max(edgeOf[x], 1.0f - trust);
         float agree = 1.0f;
         if (tested) {
           const float light[3] = {rad[0][idx[0]], rad[1][idx[1]], rad[2][idx[2]]};
@@ -434,7 +437,7 @@ struct Merger {
         const float common = hiT[m] * factor;
         for (int c = 0; c < 3; ++c) {
           const int i = idx[c];
-          const float w = nw[c][i] * agree * (loT[i] * common + kFloor);
+          const float w = nw[c][i] * agree * uncertain * (loT[i] * common + kFloor);
           num[3 * x + c] += w * rad[c][i];
           den[3 * x + c] += w;
         }
@@ -452,8 +455,8 @@ struct Merger {
         // as a frame that disagrees with the reference counts less (blur costs noise).
         const int x0 = std::min(static_cast<int>(fx), width - 1),
                   y0 = std::min(static_cast<int>(fy), height - 1);
-        const float* wx = lanczos.at(static_cast<float>(fx - x0));
-        const float* wy = lanczos.at(static_cast<float>(fy - y0));
+        const float* wx = lanczos3.at(static_cast<float>(fx - x0));
+        const float* wy = lanczos3.at(static_cast<float>(fy - y0));
         int xs[6];
         if (x0 >= 2 && x0 + 3 < width) {
           for (int i = 0; i < 6; ++i) xs[i] = 3 * (x0 - 2 + i);
@@ -465,20 +468,46 @@ struct Merger {
           for (int j = 0; j < 6; ++j) rowPtr[j] = fs.row(std::clamp(y0 - 2 + j, 0, height - 1));
           rowsAt = y0;
         }
-        float code[3] = {0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < 6; ++j) {
-          const uint8_t* r = rowPtr[j];
-          for (int ch = 0; ch < 3; ++ch) {
-            float v = 0.0f;
-            for (int i = 0; i < 6; ++i) v += r[xs[i] + ch] * wx[i];
-            code[ch] += v * wy[j];
-          }
-        }
-        for (float& v : code) v = std::clamp(v, 0.0f, 255.0f);
-        accumulate(x, code, masked ? ghost[x] : 1.0f);
+        ResampledPixel px;
+        resampleLanczos3(rowPtr, xs, wx, wy, px);
+        accumulate(x, px, masked ? ghost[x] : 1.0f);
+      }
+    }
+    // Where a moved frame's value was in doubt, the reference's channels near black count as
+    // much as the doubt (they are left out otherwise for their coarse codes): else a moved
+    // frame would still outweigh them there by its floor weight and longer exposure.
+    const uint8_t* refRow = rows[0];
+    for (int x = 0; x < width; ++x) {
+      if (doubt[x] <= 0.0f) continue;
+      const uint8_t* rp = refRow + 3 * x;
+      const float hiT = refTables.highTaper[std::max({rp[0], rp[1], rp[2]}) * kCodeSteps];
+      for (int c = 0; c < 3; ++c) {
+        const int i = rp[c] * kCodeSteps;
+        const float want = doubt[x];
+        if (want <= refTables.lowTaper[i]) continue;
+        const float extra = refTables.noiseWeight[c][i] * (want - refTables.lowTaper[i]) * hiT;
+        // Code 0 stands for anything below half a code: its middle, not zero.
+        num[3 * x + c] += extra * refTables.radiance[c][std::max(i, kCodeSteps / 4)];
+        den[3 * x + c] += extra;
       }
     }
     for (size_t i = 0; i < n3; ++i) out[i] = num[i] / den[i];
+    // Where the reference clips a pixel's brightest channel, only moved frames record it, soft
+    // where they were interpolated across an edge; the reference's channels that are not
+    // clipped hold that edge in place, and count as much as the interpolation is in doubt
+    // (with the test against the reference: the reference's geometry prevails).
+    for (int x = 0; testAgreement && x < width; ++x) {
+      if (edge[x] <= 0.0f) continue;
+      const uint8_t* rp = refRow + 3 * x;
+      const float g = (1.0f - refTables.highTaper[std::max({rp[0], rp[1], rp[2]}) * kCodeSteps]) * edge[x];
+      if (g <= 0.0f) continue;
+      float use[3];
+      for (int c = 0; c < 3; ++c) {
+        const int i = rp[c] * kCodeSteps;
+        use[c] = refTables.highTaper[i] * refTables.lowTaper[i];
+      }
+      for (int c = 0; c < 3; ++c) out[3 * x + c] += g * use[c] * (refLight[3 * x + c] - out[3 * x + c]);
+    }
   }
 };
 

@@ -32,7 +32,7 @@ void Scene::radiance(double x, double y, double rgb[3]) const {
   rgb[2] = l * (1.1 - 0.4 * v);
   if (lamps && y >= height / 2 && std::fmod(x, 16.0) >= 8.0 && std::fmod(x, 16.0) < 10.0 &&
       std::fmod(y, 16.0) >= 8.0 && std::fmod(y, 16.0) < 10.0) {
-    rgb[0] = rgb[1] = rgb[2] = 3.0;
+    for (int k = 0; k < 3; ++k) rgb[k] = lampRgb[k];
   }
   if (objectX >= 0.0 && x >= objectX && x < objectX + objectSize && y >= objectY &&
       y < objectY + objectSize) {

@@ -25,6 +25,7 @@ struct Scene {
   // Lights: squares of 2 x 2 pixels of light 3 (below clipping at -2 stops), every 16 pixels in
   // the lower half.
   bool lamps = false;
+  double lampRgb[3] = {3.0, 3.0, 3.0};  // the lights' colour
   void radiance(double x, double y, double rgb[3]) const;
 };
 

@@ -6,6 +6,7 @@
 #include "merge/bracket_merge.h"
 #include "merge/exposures.h"
 #include "merge/preview.h"
+#include "merge/resampling.h"
 #include "merge/response.h"
 #include "metadata/exif.h"
 
@@ -268,6 +269,121 @@ TEST_F(MergeFiles, LightsBesideShadowStayInPlaceInMovedFrames) {
   const double good = rmsStops(tested, scene, 1e-4, 0.9, aroundLights);
   EXPECT_LT(good, 0.2);
   EXPECT_GT(rmsStops(untested, scene, 1e-4, 0.9, aroundLights), good + 0.2);
+}
+
+// Resampling 6 x 6 codes: a flat patch stays flat and certain; across a step the value lies
+// between the two sides, and the 2 x 2 samples nearest to the point give its span.
+TEST(MergeResampling, ValueAndSpanOfTheNearestSamples) {
+  struct Case {
+    int stepColumn;  // columns from here on hold `high`, the others `low` (6: none)
+    double tx, ty;
+    uint8_t loExpected, hiExpected;
+  };
+  const Case cases[] = {{6, 0.0, 0.0, 40, 40},  {6, 0.37, 0.81, 40, 40}, {3, 0.5, 0.5, 40, 200},
+                        {3, 0.1, 0.9, 40, 200}, {4, 0.5, 0.2, 40, 40},   {2, 0.9, 0.3, 200, 200}};
+  for (const Case& c : cases) {
+    std::vector<std::vector<uint8_t>> rows(6, std::vector<uint8_t>(18));
+    for (auto& r : rows)
+      for (int i = 0; i < 6; ++i)
+        for (int ch = 0; ch < 3; ++ch) r[3 * i + ch] = static_cast<uint8_t>(i >= c.stepColumn ? 200 : 40);
+    const uint8_t* rp[6];
+    for (int j = 0; j < 6; ++j) rp[j] = rows[j].data();
+    const int xs[6] = {0, 3, 6, 9, 12, 15};
+    ResampledPixel px;
+    resampleLanczos3(rp, xs, lanczos3.at(static_cast<float>(c.tx)), lanczos3.at(static_cast<float>(c.ty)),
+                     px);
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_EQ(px.lo[ch], c.loExpected) << c.stepColumn << " " << c.tx;
+      EXPECT_EQ(px.hi[ch], c.hiExpected) << c.stepColumn << " " << c.tx;
+      if (c.stepColumn == 6) {
+        EXPECT_NEAR(px.code[ch], 40.0f, 1e-3f);
+      }
+    }
+    // The step between the two nearest columns: at its middle, half way.
+    if (c.stepColumn == 3 && c.tx == 0.5) {
+      EXPECT_NEAR(px.code[0], 120.0f, 1.0f);
+    }
+  }
+  // The trust: noise / (noise + spread^2 (span^2 - kNoiseSpan^2 variance) summed over the
+  // channels); spans that noise explains leave it whole.
+  const float lo[3] = {0.1f, 0.2f, 0.3f}, variance[3] = {0.001f, 0.002f, 0.001f};
+  const float none[3] = {0.1f, 0.2f, 0.3f}, noisy[3] = {0.19f, 0.3f, 0.39f}, edge[3] = {0.9f, 0.2f, 0.3f};
+  EXPECT_FLOAT_EQ(interpolationTrust(lo, none, variance, kEdgeSpread), 1.0f);
+  EXPECT_FLOAT_EQ(interpolationTrust(lo, noisy, variance, kEdgeSpread), 1.0f);
+  const float excess2 = kEdgeSpread * kEdgeSpread * (0.8f * 0.8f - kNoiseSpan * kNoiseSpan * 0.001f);
+  EXPECT_NEAR(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.004f / (0.004f + excess2), 1e-6f);
+  EXPECT_LT(interpolationTrust(lo, edge, variance, kEdgeSpread), 0.5f);
+}
+
+// A hand-held bracket: frames shifted and turned by fractions of a pixel, small lights in
+// shadow. Where a moved frame's value is interpolated across an edge it is uncertain and gives
+// way to the reference's: the shadow beside the lights, which the reference records, stays
+// close to the truth.
+TEST_F(MergeFiles, MovedFramesGiveWayToTheReferenceAtEdges) {
+  Scene scene;
+  scene.lamps = true;
+  const double degree = 3.14159265358979 / 180.0;
+  const RigidTransform moves[][2] = {{{1.6, -0.7, 0.2 * degree}, {-1.3, 2.4, -0.3 * degree}},
+                                     {{-2.5, 0.4, -0.4 * degree}, {0.6, -1.8, 0.1 * degree}}};
+  const double stops[] = {0, -2, 2};
+  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+  const auto near = [&](int x, int y, int from, int to) {
+    const int dx = x % 16 - 8, dy = y % 16 - 8;
+    return y >= scene.height / 2 + 4 && dx >= from && dx < to && dy >= from && dy < to;
+  };
+  // Within three pixels of a light, and away from the lights.
+  const auto shadow = [&](int x, int y) {
+    return x > 8 && x < scene.width / 2 && y < scene.height - 8 && near(x, y, -3, 5) && !near(x, y, 0, 2);
+  };
+  const auto elsewhere = [&](int x, int y) {
+    return x > 12 && x < 244 && y > 12 && y < 180 && !near(x, y, -3, 5);
+  };
+  double shadowSum = 0.0;
+  for (const auto& move : moves) {
+    std::vector<BracketFrame> frames;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(
+          writeFrame(path(names[k]), {stops[k], k == 0 ? RigidTransform{} : move[k - 1], scene}, srgbCurve));
+      frames.push_back({path(names[k]), stops[k]});
+    }
+    BracketOptions options;
+    options.response = ResponseMode::Srgb;
+    FloatSink sink;
+    ASSERT_EQ(mergeBracket(frames, 0, options, sink).status, BracketStatus::Ok);
+    shadowSum += rmsStops(sink, scene, 1e-4, 0.9, shadow);
+    EXPECT_LT(rmsStops(sink, scene, std::exp2(-2.0) * 0.003, std::exp2(2.0) * 0.9, elsewhere), 0.03);
+  }
+  // Steady, the same bracket gives 0.02 stops there; moved frames weighted as if their
+  // interpolation were exact, 0.13.
+  EXPECT_LT(shadowSum / 2, 0.11);
+}
+
+// Small red lights whose red the reference clips, in frames that moved: only the short frame
+// records the red, soft where it was interpolated; the reference's green and blue, which it
+// records, keep the lights' brightness in place.
+TEST_F(MergeFiles, TheReferencesUnclippedChannelsHoldLightsItClips) {
+  Scene scene;
+  scene.lamps = true;
+  scene.lampRgb[0] = 3.0, scene.lampRgb[1] = 0.5, scene.lampRgb[2] = 0.2;
+  const double degree = 3.14159265358979 / 180.0;
+  const FrameSpec specs[] = {
+      {0, {}, scene}, {-2, {1.6, -0.7, 0.2 * degree}, scene}, {2, {-1.3, 2.4, -0.3 * degree}, scene}};
+  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+  std::vector<BracketFrame> frames;
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
+    frames.push_back({path(names[k]), specs[k].stops});
+  }
+  BracketOptions options;
+  options.response = ResponseMode::Srgb;
+  FloatSink sink;
+  ASSERT_EQ(mergeBracket(frames, 0, options, sink).status, BracketStatus::Ok);
+  const auto lights = [&](int x, int y) {
+    return y >= scene.height / 2 + 4 && x > 8 && x < scene.width / 2 && y < scene.height - 8 && x % 16 >= 8 &&
+           x % 16 < 10 && y % 16 >= 8 && y % 16 < 10;
+  };
+  // 0.22 stops; from the short frame alone, 0.41.
+  EXPECT_LT(rmsStops(sink, scene, 0.1, 10.0, lights), 0.3);
 }
 
 TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
