@@ -3,6 +3,7 @@
 #include "merge/ghosts.h"
 #include "merge/preview.h"
 #include "merge/response.h"
+#include "merge/still_frames.h"
 #include "merge/weights.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ namespace {
 
 constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
-// A frame whose radiance at a pixel differs from the reference's by more than kAgreeFull
-// standard deviations (noise of both, plus kAgreeModel of the light for the response, JPEG and
-// resampling) counts less there, nothing from kAgreeNone: what the reference records well stays
-// where the reference has it (a fine edge that resampling spread, a light that moved).
-constexpr float kAgreeFull = 4.0f;
-constexpr float kAgreeNone = 8.0f;
-constexpr float kAgreeModel = 0.1f;
-constexpr int kClippedCode = 250;    // a reference code from here may be clipped: no test
 constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {
@@ -203,59 +196,6 @@ struct FrameStream {
   }
 };
 
-// Every weight keeps a tiny floor, so that a point no frame records well (clipped in one, black
-// in the other) still gets the frames' noise-weighted mean, continuously.
-constexpr float kFloor = 1e-5f;
-
-// A frame's tables at the integer codes (the frames that need no resampling), one entry a
-// code, small enough to stay in the nearest cache.
-struct CodeTables {
-  std::array<std::array<float, 256>, 3> radiance{}, variance{};
-  std::array<std::array<float, 256>, 3> weight{};       // noise weight times the black taper
-  std::array<std::array<float, 256>, 3> floorWeight{};  // noise weight times kFloor
-  std::array<float, 256> highTaper{};
-};
-
-CodeTables codeTables(const FrameTables& t) {
-  CodeTables ct;
-  for (int v = 0; v < 256; ++v) {
-    const int i = v * kCodeSteps;
-    for (int c = 0; c < 3; ++c) {
-      ct.radiance[c][v] = t.radiance[c][i];
-      ct.variance[c][v] = t.variance[c][i];
-      ct.weight[c][v] = t.noiseWeight[c][i] * t.lowTaper[i];
-      ct.floorWeight[c][v] = t.noiseWeight[c][i] * kFloor;
-    }
-    ct.highTaper[v] = t.highTaper[i];
-  }
-  return ct;
-}
-
-// 1 up to kAgreeFull standard deviations (given squared), 0 from kAgreeNone, smooth between.
-inline float agreementOf(float z2) {
-  constexpr float a = kAgreeFull * kAgreeFull, b = kAgreeNone * kAgreeNone;
-  if (z2 <= a) return 1.0f;
-  if (z2 >= b) return 0.0f;
-  const float t = (z2 - a) / (b - a);
-  return 1.0f - t * t * (3.0f - 2.0f * t);
-}
-
-// How far a frame's radiance lies from the reference's, in standard deviations squared: the
-// largest over the channels where the reference is not clipped (its variance negative).
-inline float disagreement(const float refLight[3], const float refVar[3], const float light[3],
-                          const float variance[3]) {
-  float d2[3], limit[3];
-  bool within = true;
-  for (int c = 0; c < 3; ++c) {
-    const float m = kAgreeModel * std::max(light[c], refLight[c]);
-    d2[c] = refVar[c] < 0.0f ? 0.0f : (light[c] - refLight[c]) * (light[c] - refLight[c]);
-    limit[c] = refVar[c] + variance[c] + m * m;
-    within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
-  }
-  if (within) return 0.0f;  // the usual case, without dividing
-  return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
-}
-
 // What the merge needs of one frame for one row.
 struct FramePlan {
   const FrameTables* tables = nullptr;
@@ -366,47 +306,14 @@ struct Merger {
       refLight.resize(n3);
       refVar.resize(n3);
     }
-    const CodeTables& rt = *plans[reference].codes;
-    for (int x = 0; x < width; ++x) {
-      float n[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, 0.0f};
-      // The reference's radiance and variance (negative: clipped, no test), which every other
-      // frame must agree with.
-      float lr[3], vr[3];
-      const uint8_t* rp = rows[0] + 3 * x;
-      for (int c = 0; c < 3; ++c) {
-        lr[c] = rt.radiance[c][rp[c]];
-        vr[c] = rp[c] >= kClippedCode ? -1.0f : rt.variance[c][rp[c]];
-      }
-      for (int f = 0; f < unmoved; ++f) {
-        const CodeTables& ct = *plans[order[f]].codes;
-        const uint8_t* px = rows[f] + 3 * x;
-        float agree = 1.0f;
-        if (f > 0 && testAgreement) {
-          const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
-          const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
-          agree = agreementOf(disagreement(lr, vr, light, variance));
-          if (agree == 0.0f) continue;
-        }
-        const float common =
-            ct.highTaper[std::max({px[0], px[1], px[2]})] * (ghostOf[f] ? ghostOf[f][x] : 1.0f);
-        for (int c = 0; c < 3; ++c) {
-          const int i = px[c];
-          const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
-          n[c] += w * ct.radiance[c][i];
-          d[c] += w;
-        }
-      }
-      if (anyMoved) {
-        for (int c = 0; c < 3; ++c) {
-          num[3 * x + c] = n[c];
-          den[3 * x + c] = d[c];
-          refLight[3 * x + c] = lr[c];
-          refVar[3 * x + c] = vr[c];
-        }
-      } else {
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
-      }
-    }
+    thread_local std::vector<const CodeTables*> stillTables;
+    stillTables.resize(unmoved);
+    for (int f = 0; f < unmoved; ++f) stillTables[f] = plans[order[f]].codes;
+    const StillRow stillRow{width, unmoved, rows.data(), stillTables.data(), ghostOf.data(), testAgreement};
+    if (anyMoved)
+      mergeStillRow(stillRow, nullptr, num.data(), den.data(), refLight.data(), refVar.data());
+    else
+      mergeStillRow(stillRow, out, nullptr, nullptr, nullptr, nullptr);
     if (!anyMoved) return;
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
