@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -86,8 +87,6 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
       which.emplace_back(i, j);
     }
   if (pairs.empty()) return pairs;
-  std::vector<int> px(n), py(n);
-  std::vector<bool> ok(n);
   const auto flat = [&](int k, int x, int y) {
     const SmallImage& im = small[k];
     if (x < 1 || y < 1 || x >= im.width - 1 || y >= im.height - 1) return false;
@@ -98,23 +97,35 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
         if (std::abs(q[ch] - c[ch]) > 2 + c[ch] / 24) return false;
     return true;
   };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      for (int k = 0; k < n; ++k) {
-        double fx, fy;
-        mapPoint(t[k], small[k].width, small[k].height, x, y, fx, fy);
-        px[k] = static_cast<int>(std::lround(fx));
-        py[k] = static_cast<int>(std::lround(fy));
-        ok[k] = flat(k, px[k], py[k]);
+  // Rows in two bands, each counted apart and then added: the same counts as one pass.
+  const auto countRows = [&](int y0, int y1, std::vector<Comparagram>& into) {
+    std::vector<int> px(n), py(n);
+    std::vector<bool> ok(n);
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < n; ++k) {
+          double fx, fy;
+          mapPoint(t[k], small[k].width, small[k].height, x, y, fx, fy);
+          px[k] = static_cast<int>(std::lround(fx));
+          py[k] = static_cast<int>(std::lround(fy));
+          ok[k] = flat(k, px[k], py[k]);
+        }
+        for (size_t p = 0; p < into.size(); ++p) {
+          const auto [i, j] = which[p];
+          if (!ok[i] || !ok[j]) continue;
+          const uint8_t* a = small[i].pixel(px[i], py[i]);
+          const uint8_t* b = small[j].pixel(px[j], py[j]);
+          for (int c = 0; c < 3; ++c) into[p].add(c, a[c], b[c]);
+        }
       }
-      for (size_t p = 0; p < pairs.size(); ++p) {
-        const auto [i, j] = which[p];
-        if (!ok[i] || !ok[j]) continue;
-        const uint8_t* a = small[i].pixel(px[i], py[i]);
-        const uint8_t* b = small[j].pixel(px[j], py[j]);
-        for (int c = 0; c < 3; ++c) pairs[p].add(c, a[c], b[c]);
-      }
-    }
+  };
+  std::vector<Comparagram> lower(pairs.size());
+  std::thread helper(countRows, h / 2, h, std::ref(lower));
+  countRows(0, h / 2, pairs);
+  helper.join();
+  for (size_t p = 0; p < pairs.size(); ++p)
+    for (int c = 0; c < 3; ++c)
+      for (size_t i = 0; i < pairs[p].counts[c].size(); ++i) pairs[p].counts[c][i] += lower[p].counts[c][i];
   return pairs;
 }
 
@@ -511,7 +522,7 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   if (options.deghost) {
     std::vector<GhostInput> inputs(frames.size());
     for (int k = 0; k < n; ++k) inputs[k] = {&small[k], smallTransforms[k], &tables[k], relative[k]};
-    ghosts = detectGhosts(inputs, reference);
+    ghosts = detectGhosts(inputs, reference, std::clamp(options.threads, 1, 16));
   }
   const int smallScale = static_cast<int>(std::lround(static_cast<double>(width) / small[reference].width));
   small.clear();

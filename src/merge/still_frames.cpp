@@ -115,7 +115,7 @@ QUILLET_AVX2_INLINE __m256 agreement(const __m256 lr[3], const __m256 vr[3], con
   const __m256 zero = _mm256_setzero_ps();
   const __m256 full = _mm256_set1_ps(kAgreeFull * kAgreeFull);
   __m256 within = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-  __m256 q[3];
+  __m256 q[3], d2s[3], limits[3];
   for (int c = 0; c < 3; ++c) {
     // std::max(light, refLight): refLight where light < refLight.
     const __m256 larger = _mm256_blendv_ps(light[c], lr[c], _mm256_cmp_ps(light[c], lr[c], _CMP_LT_OQ));
@@ -124,8 +124,12 @@ QUILLET_AVX2_INLINE __m256 agreement(const __m256 lr[3], const __m256 vr[3], con
     const __m256 d2 = _mm256_blendv_ps(_mm256_mul_ps(diff, diff), zero, _mm256_cmp_ps(vr[c], zero, _CMP_LT_OQ));
     const __m256 limit = _mm256_add_ps(_mm256_add_ps(vr[c], variance[c]), _mm256_mul_ps(m, m));
     within = _mm256_and_ps(within, _mm256_cmp_ps(d2, _mm256_mul_ps(full, limit), _CMP_LE_OQ));
-    q[c] = _mm256_div_ps(d2, limit);
+    d2s[c] = d2;
+    limits[c] = limit;
   }
+  // Every pixel within: disagreement 0, agreement 1 (the usual case, without dividing).
+  if (_mm256_movemask_ps(within) == 0xff) return _mm256_set1_ps(1.0f);
+  for (int c = 0; c < 3; ++c) q[c] = _mm256_div_ps(d2s[c], limits[c]);
   // std::max({q0, q1, q2}): the first largest, as max_element finds it.
   __m256 z2 = q[0];
   z2 = _mm256_blendv_ps(z2, q[1], _mm256_cmp_ps(z2, q[1], _CMP_LT_OQ));
