@@ -101,11 +101,13 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
   const auto countRows = [&](int y0, int y1, std::vector<Comparagram>& into) {
     std::vector<int> px(n), py(n);
     std::vector<bool> ok(n);
+    std::vector<PointMap> maps;
+    for (int k = 0; k < n; ++k) maps.emplace_back(t[k], small[k].width, small[k].height);
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < w; ++x) {
         for (int k = 0; k < n; ++k) {
           double fx, fy;
-          mapPoint(t[k], small[k].width, small[k].height, x, y, fx, fy);
+          maps[k](x, y, fx, fy);
           px[k] = static_cast<int>(std::lround(fx));
           py[k] = static_cast<int>(std::lround(fy));
           ok[k] = flat(k, px[k], py[k]);

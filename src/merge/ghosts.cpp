@@ -16,11 +16,11 @@ struct Sampled {
   float code[3] = {0, 0, 0};
 };
 
-Sampled sampleFrame(const GhostInput& f, int x, int y) {
+Sampled sampleFrame(const GhostInput& f, const PointMap& map, int x, int y) {
   Sampled s;
   const SmallImage& im = *f.image;
   double fx, fy;
-  mapPoint(f.transform, im.width, im.height, x, y, fx, fy);
+  map(x, y, fx, fy);
   if (fx < 0 || fy < 0 || fx > im.width - 1 || fy > im.height - 1) return s;
   const int x0 = std::min(static_cast<int>(fx), std::max(im.width - 2, 0));
   const int y0 = std::min(static_cast<int>(fy), std::max(im.height - 2, 0));
@@ -106,11 +106,13 @@ std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int r
   const auto rowsOf = [&](int y0, int y1) {
     std::vector<Sampled> s(frames.size());
     std::vector<float> e(frames.size());
+    std::vector<PointMap> maps;
+    for (const GhostInput& f : frames) maps.emplace_back(f.transform, f.image->width, f.image->height);
     bool any = false;
     for (int y = y0; y < y1; ++y) {
       for (int x = 0; x < w; ++x) {
         for (int k = 0; k < n; ++k) {
-          s[k] = sampleFrame(frames[k], x, y);
+          s[k] = sampleFrame(frames[k], maps[k], x, y);
           e[k] = exposedness(s[k]);
         }
         int anchor = -1;

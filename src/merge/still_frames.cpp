@@ -146,15 +146,20 @@ QUILLET_AVX2_INLINE __m256 agreement(const __m256 lr[3], const __m256 vr[3], con
   return agree;
 }
 
-// Stores eight pixels' three channels interleaved.
+// Stores eight pixels' three channels interleaved (red, green, blue, red, ...).
 QUILLET_AVX2_INLINE void storeRgb(float* dst, const __m256 v[3]) {
-  alignas(32) float c[3][8];
-  for (int k = 0; k < 3; ++k) _mm256_store_ps(c[k], v[k]);
-  for (int i = 0; i < 8; ++i) {
-    dst[3 * i] = c[0][i];
-    dst[3 * i + 1] = c[1][i];
-    dst[3 * i + 2] = c[2][i];
-  }
+  const __m256 rxy = _mm256_shuffle_ps(v[0], v[1], _MM_SHUFFLE(2, 0, 2, 0));
+  const __m256 ryz = _mm256_shuffle_ps(v[1], v[2], _MM_SHUFFLE(3, 1, 3, 1));
+  const __m256 rzx = _mm256_shuffle_ps(v[2], v[0], _MM_SHUFFLE(3, 1, 2, 0));
+  const __m256 r03 = _mm256_shuffle_ps(rxy, rzx, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m256 r14 = _mm256_shuffle_ps(ryz, rxy, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m256 r25 = _mm256_shuffle_ps(rzx, ryz, _MM_SHUFFLE(3, 1, 3, 1));
+  _mm_storeu_ps(dst, _mm256_castps256_ps128(r03));
+  _mm_storeu_ps(dst + 4, _mm256_castps256_ps128(r14));
+  _mm_storeu_ps(dst + 8, _mm256_castps256_ps128(r25));
+  _mm_storeu_ps(dst + 12, _mm256_extractf128_ps(r03, 1));
+  _mm_storeu_ps(dst + 16, _mm256_extractf128_ps(r14, 1));
+  _mm_storeu_ps(dst + 20, _mm256_extractf128_ps(r25, 1));
 }
 
 __attribute__((target("avx2"))) int mergeAvx2(const StillRow& row, float* out, float* num, float* den,
