@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
+constexpr int kEarlyRows = 384;   // rows a frame's ring holds at least (19 MB for 3 x 19 MP)
 constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {
@@ -138,7 +139,7 @@ struct FrameStream {
   int height = 0;
   int capacity = 0;  // rows in the ring
   size_t stride = 0;
-  std::vector<uint8_t> ring;
+  std::unique_ptr<uint8_t[]> ring;
   std::vector<uint8_t> greyRow;  // grey files decode here first
   std::mutex mutex;
   std::condition_variable changed;
@@ -148,7 +149,7 @@ struct FrameStream {
   bool stop = false;
   std::thread thread;
 
-  const uint8_t* row(int y) const { return ring.data() + static_cast<size_t>(y % capacity) * stride; }
+  const uint8_t* row(int y) const { return ring.get() + static_cast<size_t>(y % capacity) * stride; }
 
   void run() {
     const int bytes = reader.pixelBytes();
@@ -163,7 +164,7 @@ struct FrameStream {
             {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
       }
       int got = 0;
-      uint8_t* dst = ring.data() + static_cast<size_t>(from % capacity) * stride;
+      uint8_t* dst = ring.get() + static_cast<size_t>(from % capacity) * stride;
       if (bytes == 3) {
         got = reader.readRows(dst, stride, count);
       } else {
@@ -486,6 +487,51 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       report.transforms[k] = RigidTransform{};
   }
 
+  // The decoders start now, each into a ring of rows, while the response and the ghosts are
+  // worked out on the small images: the ring holds at least kEarlyRows rows, so that they can
+  // use what those steps leave of the two cores.
+  Merger merger;
+  merger.width = width;
+  merger.height = height;
+  merger.reference = reference;
+  merger.testAgreement = options.deghost;
+  merger.plans.resize(frames.size());
+  for (int k = 0; k < n; ++k) {
+    merger.plans[k].transform = report.transforms[k];
+    merger.plans[k].identity = isIdentity(report.transforms[k]);
+  }
+  std::vector<std::unique_ptr<FrameStream>> streams;
+  merger.streams = &streams;
+  const auto stopAll = [&] {
+    for (auto& s : streams) s->halt();
+  };
+  for (int k = 0; k < n; ++k) {
+    auto s = std::make_unique<FrameStream>();
+    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
+    if (status == JpegStatus::Ok) status = s->reader.start();
+    if (status != JpegStatus::Ok) {
+      report.decoderMessage = s->reader.errorMessage();
+      stopAll();
+      return fail(fromJpeg(status), k);
+    }
+    s->width = width;
+    s->height = height;
+    s->stride = static_cast<size_t>(width) * 3;
+    int band = 0;
+    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+      int lo, hi;
+      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
+      band = std::max(band, hi - lo + 1);
+    }
+    s->capacity = std::min(height, std::max(band + kChunkRows + kDecodeBatch, kEarlyRows));
+    // Not cleared: every row is decoded before it is read (the decoder's thread touches the
+    // pages first).
+    s->ring.reset(new uint8_t[static_cast<size_t>(s->capacity) * s->stride]);
+    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
+    streams.push_back(std::move(s));
+  }
+  for (auto& s : streams) s->thread = std::thread([p = s.get()] { p->run(); });
+
   // The camera response.
   std::vector<double> stops(frames.size());
   for (int k = 0; k < n; ++k) stops[k] = frames[k].stops;
@@ -530,49 +576,15 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   small.clear();
   small.shrink_to_fit();
 
-  // The streamed merge.
-  Merger merger;
-  merger.width = width;
-  merger.height = height;
+  // The streamed merge (the decoders started above).
   merger.smallScale = std::max(1, smallScale);
-  merger.reference = reference;
-  merger.testAgreement = options.deghost;
-  merger.plans.resize(frames.size());
   std::vector<CodeTables> codes(frames.size());
   for (int k = 0; k < n; ++k) {
     codes[k] = codeTables(tables[k]);
-    merger.plans[k] = {&tables[k], &codes[k], report.transforms[k], isIdentity(report.transforms[k]),
-                       &ghosts[k]};
+    merger.plans[k].tables = &tables[k];
+    merger.plans[k].codes = &codes[k];
+    merger.plans[k].ghosts = &ghosts[k];
   }
-  std::vector<std::unique_ptr<FrameStream>> streams;
-  merger.streams = &streams;
-  const auto stopAll = [&] {
-    for (auto& s : streams) s->halt();
-  };
-  for (int k = 0; k < n; ++k) {
-    auto s = std::make_unique<FrameStream>();
-    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
-    if (status == JpegStatus::Ok) status = s->reader.start();
-    if (status != JpegStatus::Ok) {
-      report.decoderMessage = s->reader.errorMessage();
-      stopAll();
-      return fail(fromJpeg(status), k);
-    }
-    s->width = width;
-    s->height = height;
-    s->stride = static_cast<size_t>(width) * 3;
-    int band = 0;
-    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
-      int lo, hi;
-      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
-      band = std::max(band, hi - lo + 1);
-    }
-    s->capacity = std::min(height, band + kChunkRows + kDecodeBatch);
-    s->ring.assign(static_cast<size_t>(s->capacity) * s->stride, 0);
-    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
-    streams.push_back(std::move(s));
-  }
-  for (auto& s : streams) s->thread = std::thread([p = s.get()] { p->run(); });
 
   if (!sink.begin(width, height)) {
     stopAll();
