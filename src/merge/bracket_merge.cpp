@@ -446,6 +446,54 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   report.width = width;
   report.height = height;
 
+  // Each frame is decoded whole on its own thread into a ring of rows. The reference's decoder
+  // starts at once (it is never moved) and the others' once the alignment is known, while the
+  // small versions, the alignment, the response and the ghosts are worked out: the rings hold
+  // at least kEarlyRows rows, so that the decoders can use what those steps leave of the cores.
+  Merger merger;
+  merger.width = width;
+  merger.height = height;
+  merger.reference = reference;
+  merger.testAgreement = options.deghost;
+  merger.plans.resize(frames.size());
+  std::vector<std::unique_ptr<FrameStream>> streams(frames.size());
+  merger.streams = &streams;
+  const auto stopAll = [&] {
+    for (auto& s : streams)
+      if (s) s->halt();
+  };
+  // Opens frame k's decoder and starts its thread (its plan's transform set); false on failure.
+  const auto startStream = [&](int k) {
+    auto s = std::make_unique<FrameStream>();
+    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
+    if (status == JpegStatus::Ok) status = s->reader.start();
+    if (status != JpegStatus::Ok) {
+      report.decoderMessage = s->reader.errorMessage();
+      stopAll();
+      report.status = fromJpeg(status);
+      report.frame = k;
+      return false;
+    }
+    s->width = width;
+    s->height = height;
+    s->stride = static_cast<size_t>(width) * 3;
+    int band = 0;
+    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+      int lo, hi;
+      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
+      band = std::max(band, hi - lo + 1);
+    }
+    s->capacity = std::min(height, std::max(band + kChunkRows + kDecodeBatch, kEarlyRows));
+    // Not cleared: every row is decoded before it is read (the decoder's thread touches the
+    // pages first).
+    s->ring.reset(new uint8_t[static_cast<size_t>(s->capacity) * s->stride]);
+    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
+    s->thread = std::thread([p = s.get()] { p->run(); });
+    streams[k] = std::move(s);
+    return true;
+  };
+  if (!startStream(reference)) return report;
+
   // Small versions, decoded in parallel.
   const int scale = previewScale(width);
   std::vector<SmallImage> small(frames.size());
@@ -458,7 +506,10 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     for (std::thread& t : threads) t.join();
   }
   for (int k = 0; k < n; ++k)
-    if (smallStatus[k] != JpegStatus::Ok) return fail(fromJpeg(smallStatus[k]), k);
+    if (smallStatus[k] != JpegStatus::Ok) {
+      stopAll();
+      return fail(fromJpeg(smallStatus[k]), k);
+    }
 
   // Alignment to the reference, on the small images, in parallel.
   std::vector<RigidTransform> smallTransforms(frames.size());
@@ -487,50 +538,12 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       report.transforms[k] = RigidTransform{};
   }
 
-  // The decoders start now, each into a ring of rows, while the response and the ghosts are
-  // worked out on the small images: the ring holds at least kEarlyRows rows, so that they can
-  // use what those steps leave of the two cores.
-  Merger merger;
-  merger.width = width;
-  merger.height = height;
-  merger.reference = reference;
-  merger.testAgreement = options.deghost;
-  merger.plans.resize(frames.size());
   for (int k = 0; k < n; ++k) {
+    if (k == reference) continue;
     merger.plans[k].transform = report.transforms[k];
     merger.plans[k].identity = isIdentity(report.transforms[k]);
+    if (!startStream(k)) return report;
   }
-  std::vector<std::unique_ptr<FrameStream>> streams;
-  merger.streams = &streams;
-  const auto stopAll = [&] {
-    for (auto& s : streams) s->halt();
-  };
-  for (int k = 0; k < n; ++k) {
-    auto s = std::make_unique<FrameStream>();
-    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
-    if (status == JpegStatus::Ok) status = s->reader.start();
-    if (status != JpegStatus::Ok) {
-      report.decoderMessage = s->reader.errorMessage();
-      stopAll();
-      return fail(fromJpeg(status), k);
-    }
-    s->width = width;
-    s->height = height;
-    s->stride = static_cast<size_t>(width) * 3;
-    int band = 0;
-    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
-      int lo, hi;
-      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
-      band = std::max(band, hi - lo + 1);
-    }
-    s->capacity = std::min(height, std::max(band + kChunkRows + kDecodeBatch, kEarlyRows));
-    // Not cleared: every row is decoded before it is read (the decoder's thread touches the
-    // pages first).
-    s->ring.reset(new uint8_t[static_cast<size_t>(s->capacity) * s->stride]);
-    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
-    streams.push_back(std::move(s));
-  }
-  for (auto& s : streams) s->thread = std::thread([p = s.get()] { p->run(); });
 
   // The camera response.
   std::vector<double> stops(frames.size());
