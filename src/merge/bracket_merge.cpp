@@ -514,6 +514,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   // Alignment to the reference, on the small images, in parallel.
   std::vector<RigidTransform> smallTransforms(frames.size());
   if (options.align) {
+    // One byte a frame: the threads must not write bits of one word (std::vector<bool>).
+    std::vector<char> aligned(frames.size(), 0);
     std::vector<std::thread> threads;
     for (int k = 0; k < n; ++k) {
       if (k == reference) continue;
@@ -521,11 +523,12 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
         const Alignment a = estimateAlignment(small[reference], small[k]);
         if (a.ok) {
           smallTransforms[k] = a.transform;
-          report.aligned[k] = true;
+          aligned[k] = 1;
         }
       });
     }
     for (std::thread& t : threads) t.join();
+    for (int k = 0; k < n; ++k) report.aligned[k] = aligned[k] != 0;
   }
   for (int k = 0; k < n; ++k) {
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
