@@ -263,11 +263,13 @@ struct Merger {
       any = any || col[x] > 0.0f;
     }
     if (!any) return false;
-    // Where each output column falls on the small grid: the same for every row.
-    thread_local std::vector<int> left;
+    // Where each output column falls on the small grid: the same for every row. The columns
+    // come in runs that share their small-grid neighbours (`runEnd` ends the run of each
+    // column that starts one), which the compiler's vector code takes a run at a time.
+    thread_local std::vector<int> left, runEnd;
     thread_local std::vector<float> part;
-    thread_local int madeFor = -1;
-    if (static_cast<int>(left.size()) != width || madeFor != m.width) {
+    thread_local int madeFor = -1, madeWidth = -1, madeScale = -1;
+    if (madeWidth != width || madeFor != m.width || madeScale != smallScale) {
       left.resize(width);
       part.resize(width);
       for (int x = 0; x < width; ++x) {
@@ -275,13 +277,24 @@ struct Merger {
         left[x] = std::min(static_cast<int>(xs), m.width - 1);
         part[x] = xs - left[x];
       }
+      runEnd.assign(width, 0);
+      for (int x = 0; x < width;) {
+        int end = x + 1;
+        while (end < width && left[end] == left[x]) ++end;
+        runEnd[x] = end;
+        x = end;
+      }
       madeFor = m.width;
+      madeWidth = width;
+      madeScale = smallScale;
     }
     out.resize(width);
-    for (int x = 0; x < width; ++x) {
+    float* o = out.data();
+    const float* t = part.data();
+    for (int x = 0; x < width; x = runEnd[x]) {
       const int x0 = left[x], x1 = std::min(x0 + 1, m.width - 1);
-      const float v = col[x0] + (col[x1] - col[x0]) * part[x];
-      out[x] = std::max(1.0f - v, 1e-3f);
+      const float a = col[x0], b = col[x1] - col[x0];
+      for (int i = x; i < runEnd[x]; ++i) o[i] = std::max(1.0f - (a + b * t[i]), 1e-3f);
     }
     return true;
   }
