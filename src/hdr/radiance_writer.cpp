@@ -1,5 +1,6 @@
 #include "hdr/radiance_writer.h"
 
+#include "hdr/float_rgbe_rows.h"
 #include "hdr/run_length.h"
 #include "platform/descriptors.h"
 
@@ -202,13 +203,7 @@ bool RadianceWriter::writeFloatRows(const float* rgb, int rows) {
   for (int y = 0; y < rows; ++y) {
     if (failed_) return false;
     const float* row = rgb + static_cast<size_t>(y) * 3 * w;
-    for (size_t x = 0; x < w; ++x) {
-      const Rgbe p = floatToRgbe(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-      planes_.r[x] = p.r;
-      planes_.g[x] = p.g;
-      planes_.b[x] = p.b;
-      planes_.e[x] = p.e;
-    }
+    floatRowToRgbe(row, width_, planes_);
     if (!commitRow()) return false;
   }
   return !failed_;

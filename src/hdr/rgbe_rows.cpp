@@ -1,5 +1,7 @@
 #include "hdr/rgbe_rows.h"
 
+#include "hdr/float_rgbe_rows.h"
+
 #include "hdr/vector_level.h"
 
 #include <array>
@@ -299,7 +301,8 @@ void indexRowToRgbe(const uint8_t* bits, int width, unsigned bpp, const PixelTab
 }
 
 void floatRowToRgbe(const FIRGBF* px, int width, RgbePlanes out) {
-  for (int x = 0; x < width; ++x) putPixel(out, x, floatToRgbe(px[x].red, px[x].green, px[x].blue));
+  static_assert(sizeof(FIRGBF) == 3 * sizeof(float));
+  ::floatRowToRgbe(reinterpret_cast<const float*>(px), width, out);
 }
 
 }  // namespace

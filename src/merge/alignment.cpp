@@ -135,17 +135,34 @@ void gradients(Level& l) {
     }
 }
 
-// Bilinear sample; false outside the plane.
-bool sample(const Plane& p, double x, double y, float& out) {
-  if (x < 0 || y < 0 || x > p.width - 1 || y > p.height - 1) return false;
+// A bilinear sample of several planes of one size at one point (outside the plane: none), the
+// position worked out once.
+struct BilinearAt {
+  bool inside = false;
+  size_t i00 = 0, i10 = 0, i01 = 0, i11 = 0;
+  float tx = 0.0f, ty = 0.0f;
+  float operator()(const Plane& p) const {
+    const float a = p.v[i00] + (p.v[i10] - p.v[i00]) * tx;
+    const float b = p.v[i01] + (p.v[i11] - p.v[i01]) * tx;
+    return a + (b - a) * ty;
+  }
+};
+
+BilinearAt bilinearAt(const Plane& p, double x, double y) {
+  BilinearAt s;
+  if (x < 0 || y < 0 || x > p.width - 1 || y > p.height - 1) return s;
   const int x0 = std::min(static_cast<int>(x), p.width - 2 < 0 ? 0 : p.width - 2);
   const int y0 = std::min(static_cast<int>(y), p.height - 2 < 0 ? 0 : p.height - 2);
   const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
-  const float tx = static_cast<float>(x - x0), ty = static_cast<float>(y - y0);
-  const float a = p.at(x0, y0) + (p.at(x1, y0) - p.at(x0, y0)) * tx;
-  const float b = p.at(x0, y1) + (p.at(x1, y1) - p.at(x0, y1)) * tx;
-  out = a + (b - a) * ty;
-  return true;
+  const size_t w = static_cast<size_t>(p.width);
+  s.inside = true;
+  s.i00 = y0 * w + x0;
+  s.i10 = y0 * w + x1;
+  s.i01 = y1 * w + x0;
+  s.i11 = y1 * w + x1;
+  s.tx = static_cast<float>(x - x0);
+  s.ty = static_cast<float>(y - y0);
+  return s;
 }
 
 // Mean squared difference of an integer shift (coarse search), over usable overlap.
@@ -185,10 +202,10 @@ double refine(const Level& ref, const Level& frm, RigidTransform& t, int iterati
         const double px = x - cx, py = y - cy;
         const double fx = cx + c * px - s * py + t.dx;
         const double fy = cy + s * px + c * py + t.dy;
-        float v, gx, gy, wf;
-        if (!sample(frm.grey, fx, fy, v) || !sample(frm.weight, fx, fy, wf)) continue;
-        sample(frm.gx, fx, fy, gx);
-        sample(frm.gy, fx, fy, gy);
+        // The four planes share one size: one position for all.
+        const BilinearAt at = bilinearAt(frm.grey, fx, fy);
+        if (!at.inside) continue;
+        const float v = at(frm.grey), wf = at(frm.weight), gx = at(frm.gx), gy = at(frm.gy);
         const double r = v - ref.grey.at(x, y);
         // Cauchy weight: moving objects and leftover exposure differences count less.
         const double robust = 1.0 / (1.0 + (r / 12.0) * (r / 12.0));

@@ -14,13 +14,23 @@ struct RigidTransform {
   double angle = 0.0;
 };
 
+// The frame positions of reference pixels in an image of width x height pixels, the rotation's
+// cosine and sine worked out once.
+struct PointMap {
+  double cx = 0.0, cy = 0.0, c = 1.0, s = 0.0, dx = 0.0, dy = 0.0;
+  PointMap(const RigidTransform& t, int width, int height)
+      : cx(0.5 * (width - 1)), cy(0.5 * (height - 1)), c(std::cos(t.angle)), s(std::sin(t.angle)), dx(t.dx),
+        dy(t.dy) {}
+  void operator()(double x, double y, double& fx, double& fy) const {
+    fx = cx + c * (x - cx) - s * (y - cy) + dx;
+    fy = cy + s * (x - cx) + c * (y - cy) + dy;
+  }
+};
+
 // The frame position of reference pixel (x, y) in an image of width x height pixels.
 inline void mapPoint(const RigidTransform& t, int width, int height, double x, double y, double& fx,
                      double& fy) {
-  const double cx = 0.5 * (width - 1), cy = 0.5 * (height - 1);
-  const double c = std::cos(t.angle), s = std::sin(t.angle);
-  fx = cx + c * (x - cx) - s * (y - cy) + t.dx;
-  fy = cy + s * (x - cx) + c * (y - cy) + t.dy;
+  PointMap(t, width, height)(x, y, fx, fy);
 }
 
 // The same transform for the image `scale` times larger.

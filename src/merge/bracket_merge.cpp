@@ -4,6 +4,7 @@
 #include "merge/preview.h"
 #include "merge/resampling.h"
 #include "merge/response.h"
+#include "merge/still_frames.h"
 #include "merge/weights.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,14 +21,7 @@ namespace {
 
 constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
 constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
-// A frame whose radiance at a pixel differs from the reference's by more than kAgreeFull
-// standard deviations (noise of both, plus kAgreeModel of the light for the response, JPEG and
-// resampling) counts less there, nothing from kAgreeNone: what the reference records well stays
-// where the reference has it (a fine edge that resampling spread, a light that moved).
-constexpr float kAgreeFull = 4.0f;
-constexpr float kAgreeNone = 8.0f;
-constexpr float kAgreeModel = 0.1f;
-constexpr int kClippedCode = 250;    // a reference code from here may be clipped: no test
+constexpr int kEarlyRows = 384;   // rows a frame's ring holds at least (19 MB for 3 x 19 MP)
 constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {
@@ -69,8 +64,6 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
       which.emplace_back(i, j);
     }
   if (pairs.empty()) return pairs;
-  std::vector<int> px(n), py(n);
-  std::vector<bool> ok(n);
   const auto flat = [&](int k, int x, int y) {
     const SmallImage& im = small[k];
     if (x < 1 || y < 1 || x >= im.width - 1 || y >= im.height - 1) return false;
@@ -81,23 +74,37 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
         if (std::abs(q[ch] - c[ch]) > 2 + c[ch] / 24) return false;
     return true;
   };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      for (int k = 0; k < n; ++k) {
-        double fx, fy;
-        mapPoint(t[k], small[k].width, small[k].height, x, y, fx, fy);
-        px[k] = static_cast<int>(std::lround(fx));
-        py[k] = static_cast<int>(std::lround(fy));
-        ok[k] = flat(k, px[k], py[k]);
+  // Rows in two bands, each counted apart and then added: the same counts as one pass.
+  const auto countRows = [&](int y0, int y1, std::vector<Comparagram>& into) {
+    std::vector<int> px(n), py(n);
+    std::vector<bool> ok(n);
+    std::vector<PointMap> maps;
+    for (int k = 0; k < n; ++k) maps.emplace_back(t[k], small[k].width, small[k].height);
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < n; ++k) {
+          double fx, fy;
+          maps[k](x, y, fx, fy);
+          px[k] = static_cast<int>(std::lround(fx));
+          py[k] = static_cast<int>(std::lround(fy));
+          ok[k] = flat(k, px[k], py[k]);
+        }
+        for (size_t p = 0; p < into.size(); ++p) {
+          const auto [i, j] = which[p];
+          if (!ok[i] || !ok[j]) continue;
+          const uint8_t* a = small[i].pixel(px[i], py[i]);
+          const uint8_t* b = small[j].pixel(px[j], py[j]);
+          for (int c = 0; c < 3; ++c) into[p].add(c, a[c], b[c]);
+        }
       }
-      for (size_t p = 0; p < pairs.size(); ++p) {
-        const auto [i, j] = which[p];
-        if (!ok[i] || !ok[j]) continue;
-        const uint8_t* a = small[i].pixel(px[i], py[i]);
-        const uint8_t* b = small[j].pixel(px[j], py[j]);
-        for (int c = 0; c < 3; ++c) pairs[p].add(c, a[c], b[c]);
-      }
-    }
+  };
+  std::vector<Comparagram> lower(pairs.size());
+  std::thread helper(countRows, h / 2, h, std::ref(lower));
+  countRows(0, h / 2, pairs);
+  helper.join();
+  for (size_t p = 0; p < pairs.size(); ++p)
+    for (int c = 0; c < 3; ++c)
+      for (size_t i = 0; i < pairs[p].counts[c].size(); ++i) pairs[p].counts[c][i] += lower[p].counts[c][i];
   return pairs;
 }
 
@@ -108,7 +115,7 @@ struct FrameStream {
   int height = 0;
   int capacity = 0;  // rows in the ring
   size_t stride = 0;
-  std::vector<uint8_t> ring;
+  std::unique_ptr<uint8_t[]> ring;
   std::vector<uint8_t> greyRow;  // grey files decode here first
   std::mutex mutex;
   std::condition_variable changed;
@@ -118,7 +125,7 @@ struct FrameStream {
   bool stop = false;
   std::thread thread;
 
-  const uint8_t* row(int y) const { return ring.data() + static_cast<size_t>(y % capacity) * stride; }
+  const uint8_t* row(int y) const { return ring.get() + static_cast<size_t>(y % capacity) * stride; }
 
   void run() {
     const int bytes = reader.pixelBytes();
@@ -133,7 +140,7 @@ struct FrameStream {
             {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
       }
       int got = 0;
-      uint8_t* dst = ring.data() + static_cast<size_t>(from % capacity) * stride;
+      uint8_t* dst = ring.get() + static_cast<size_t>(from % capacity) * stride;
       if (bytes == 3) {
         got = reader.readRows(dst, stride, count);
       } else {
@@ -178,59 +185,6 @@ struct FrameStream {
     if (thread.joinable()) thread.join();
   }
 };
-
-// Every weight keeps a tiny floor, so that a point no frame records well (clipped in one, black
-// in the other) still gets the frames' noise-weighted mean, continuously.
-constexpr float kFloor = 1e-5f;
-
-// A frame's tables at the integer codes (the frames that need no resampling), one entry a
-// code, small enough to stay in the nearest cache.
-struct CodeTables {
-  std::array<std::array<float, 256>, 3> radiance{}, variance{};
-  std::array<std::array<float, 256>, 3> weight{};       // noise weight times the black taper
-  std::array<std::array<float, 256>, 3> floorWeight{};  // noise weight times kFloor
-  std::array<float, 256> highTaper{};
-};
-
-CodeTables codeTables(const FrameTables& t) {
-  CodeTables ct;
-  for (int v = 0; v < 256; ++v) {
-    const int i = v * kCodeSteps;
-    for (int c = 0; c < 3; ++c) {
-      ct.radiance[c][v] = t.radiance[c][i];
-      ct.variance[c][v] = t.variance[c][i];
-      ct.weight[c][v] = t.noiseWeight[c][i] * t.lowTaper[i];
-      ct.floorWeight[c][v] = t.noiseWeight[c][i] * kFloor;
-    }
-    ct.highTaper[v] = t.highTaper[i];
-  }
-  return ct;
-}
-
-// 1 up to kAgreeFull standard deviations (given squared), 0 from kAgreeNone, smooth between.
-inline float agreementOf(float z2) {
-  constexpr float a = kAgreeFull * kAgreeFull, b = kAgreeNone * kAgreeNone;
-  if (z2 <= a) return 1.0f;
-  if (z2 >= b) return 0.0f;
-  const float t = (z2 - a) / (b - a);
-  return 1.0f - t * t * (3.0f - 2.0f * t);
-}
-
-// How far a frame's radiance lies from the reference's, in standard deviations squared: the
-// largest over the channels where the reference is not clipped (its variance negative).
-inline float disagreement(const float refLight[3], const float refVar[3], const float light[3],
-                          const float variance[3]) {
-  float d2[3], limit[3];
-  bool within = true;
-  for (int c = 0; c < 3; ++c) {
-    const float m = kAgreeModel * std::max(light[c], refLight[c]);
-    d2[c] = refVar[c] < 0.0f ? 0.0f : (light[c] - refLight[c]) * (light[c] - refLight[c]);
-    limit[c] = refVar[c] + variance[c] + m * m;
-    within = within && d2[c] <= kAgreeFull * kAgreeFull * limit[c];
-  }
-  if (within) return 0.0f;  // the usual case, without dividing
-  return std::max({d2[0] / limit[0], d2[1] / limit[1], d2[2] / limit[2]});
-}
 
 // What the merge needs of one frame for one row.
 struct FramePlan {
@@ -285,11 +239,13 @@ struct Merger {
       any = any || col[x] > 0.0f;
     }
     if (!any) return false;
-    // Where each output column falls on the small grid: the same for every row.
-    thread_local std::vector<int> left;
+    // Where each output column falls on the small grid: the same for every row. The columns
+    // come in runs that share their small-grid neighbours (`runEnd` ends the run of each
+    // column that starts one), which the compiler's vector code takes a run at a time.
+    thread_local std::vector<int> left, runEnd;
     thread_local std::vector<float> part;
-    thread_local int madeFor = -1;
-    if (static_cast<int>(left.size()) != width || madeFor != m.width) {
+    thread_local int madeFor = -1, madeWidth = -1, madeScale = -1;
+    if (madeWidth != width || madeFor != m.width || madeScale != smallScale) {
       left.resize(width);
       part.resize(width);
       for (int x = 0; x < width; ++x) {
@@ -297,13 +253,24 @@ struct Merger {
         left[x] = std::min(static_cast<int>(xs), m.width - 1);
         part[x] = xs - left[x];
       }
+      runEnd.assign(width, 0);
+      for (int x = 0; x < width;) {
+        int end = x + 1;
+        while (end < width && left[end] == left[x]) ++end;
+        runEnd[x] = end;
+        x = end;
+      }
       madeFor = m.width;
+      madeWidth = width;
+      madeScale = smallScale;
     }
     out.resize(width);
-    for (int x = 0; x < width; ++x) {
+    float* o = out.data();
+    const float* t = part.data();
+    for (int x = 0; x < width; x = runEnd[x]) {
       const int x0 = left[x], x1 = std::min(x0 + 1, m.width - 1);
-      const float v = col[x0] + (col[x1] - col[x0]) * part[x];
-      out[x] = std::max(1.0f - v, 1e-3f);
+      const float a = col[x0], b = col[x1] - col[x0];
+      for (int i = x; i < runEnd[x]; ++i) o[i] = std::max(1.0f - (a + b * t[i]), 1e-3f);
     }
     return true;
   }
@@ -345,53 +312,24 @@ struct Merger {
       doubt.resize(width);
       edge.resize(width);
     }
+    thread_local std::vector<const CodeTables*> stillTables;
+    stillTables.resize(unmoved);
+    for (int f = 0; f < unmoved; ++f) stillTables[f] = plans[order[f]].codes;
+    const StillRow stillRow{width, unmoved, rows.data(), stillTables.data(), ghostOf.data(), testAgreement};
+    if (!anyMoved) {
+      mergeStillRow(stillRow, out, nullptr, nullptr, nullptr, nullptr);
+      return;
+    }
+    mergeStillRow(stillRow, nullptr, num.data(), den.data(), refLight.data(), refVar.data());
+    // How much the reference itself counts here: where it does, a moved frame's uncertain
+    // interpolation gives way to it; where it is clipped or black, nothing else records.
     const FrameTables& refTables = *plans[reference].tables;
-    const CodeTables& rt = *plans[reference].codes;
     for (int x = 0; x < width; ++x) {
-      float n[3] = {0.0f, 0.0f, 0.0f}, d[3] = {0.0f, 0.0f, 0.0f};
-      // The reference's radiance and variance (negative: clipped, no test), which every other
-      // frame must agree with.
-      float lr[3], vr[3];
       const uint8_t* rp = rows[0] + 3 * x;
-      for (int c = 0; c < 3; ++c) {
-        lr[c] = rt.radiance[c][rp[c]];
-        vr[c] = rp[c] >= kClippedCode ? -1.0f : rt.variance[c][rp[c]];
-      }
-      for (int f = 0; f < unmoved; ++f) {
-        const CodeTables& ct = *plans[order[f]].codes;
-        const uint8_t* px = rows[f] + 3 * x;
-        float agree = 1.0f;
-        if (f > 0 && testAgreement) {
-          const float light[3] = {ct.radiance[0][px[0]], ct.radiance[1][px[1]], ct.radiance[2][px[2]]};
-          const float variance[3] = {ct.variance[0][px[0]], ct.variance[1][px[1]], ct.variance[2][px[2]]};
-          agree = agreementOf(disagreement(lr, vr, light, variance));
-          if (agree == 0.0f) continue;
-        }
-        const float common =
-            ct.highTaper[std::max({px[0], px[1], px[2]})] * (ghostOf[f] ? ghostOf[f][x] : 1.0f);
-        for (int c = 0; c < 3; ++c) {
-          const int i = px[c];
-          const float w = agree * (ct.weight[c][i] * common + ct.floorWeight[c][i]);
-          n[c] += w * ct.radiance[c][i];
-          d[c] += w;
-        }
-      }
-      if (anyMoved) {
-        for (int c = 0; c < 3; ++c) {
-          num[3 * x + c] = n[c];
-          den[3 * x + c] = d[c];
-          refLight[3 * x + c] = lr[c];
-          refVar[3 * x + c] = vr[c];
-        }
-        // How much the reference itself counts here: where it does, a moved frame's uncertain
-        // interpolation gives way to it; where it is clipped or black, nothing else records.
-        const int rm = std::max({rp[0], rp[1], rp[2]}) * kCodeSteps;
-        refTrust[x] = refTables.highTaper[rm] * refTables.lowTaper[rm];
-        doubt[x] = 0.0f;
-        edge[x] = 0.0f;
-      } else {
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = n[c] / d[c];
-      }
+      const int rm = std::max({rp[0], rp[1], rp[2]}) * kCodeSteps;
+      refTrust[x] = refTables.highTaper[rm] * refTables.lowTaper[rm];
+      doubt[x] = 0.0f;
+      edge[x] = 0.0f;
     }
     if (!anyMoved) return;
     for (size_t k = 0; k < plans.size(); ++k) {
@@ -554,6 +492,54 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   report.width = width;
   report.height = height;
 
+  // Each frame is decoded whole on its own thread into a ring of rows. The reference's decoder
+  // starts at once (it is never moved) and the others' once the alignment is known, while the
+  // small versions, the alignment, the response and the ghosts are worked out: the rings hold
+  // at least kEarlyRows rows, so that the decoders can use what those steps leave of the cores.
+  Merger merger;
+  merger.width = width;
+  merger.height = height;
+  merger.reference = reference;
+  merger.testAgreement = options.deghost;
+  merger.plans.resize(frames.size());
+  std::vector<std::unique_ptr<FrameStream>> streams(frames.size());
+  merger.streams = &streams;
+  const auto stopAll = [&] {
+    for (auto& s : streams)
+      if (s) s->halt();
+  };
+  // Opens frame k's decoder and starts its thread (its plan's transform set); false on failure.
+  const auto startStream = [&](int k) {
+    auto s = std::make_unique<FrameStream>();
+    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
+    if (status == JpegStatus::Ok) status = s->reader.start();
+    if (status != JpegStatus::Ok) {
+      report.decoderMessage = s->reader.errorMessage();
+      stopAll();
+      report.status = fromJpeg(status);
+      report.frame = k;
+      return false;
+    }
+    s->width = width;
+    s->height = height;
+    s->stride = static_cast<size_t>(width) * 3;
+    int band = 0;
+    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
+      int lo, hi;
+      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
+      band = std::max(band, hi - lo + 1);
+    }
+    s->capacity = std::min(height, std::max(band + kChunkRows + kDecodeBatch, kEarlyRows));
+    // Not cleared: every row is decoded before it is read (the decoder's thread touches the
+    // pages first).
+    s->ring.reset(new uint8_t[static_cast<size_t>(s->capacity) * s->stride]);
+    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
+    s->thread = std::thread([p = s.get()] { p->run(); });
+    streams[k] = std::move(s);
+    return true;
+  };
+  if (!startStream(reference)) return report;
+
   // Small versions, decoded in parallel.
   const int scale = previewScale(width);
   std::vector<SmallImage> small(frames.size());
@@ -566,11 +552,16 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     for (std::thread& t : threads) t.join();
   }
   for (int k = 0; k < n; ++k)
-    if (smallStatus[k] != JpegStatus::Ok) return fail(fromJpeg(smallStatus[k]), k);
+    if (smallStatus[k] != JpegStatus::Ok) {
+      stopAll();
+      return fail(fromJpeg(smallStatus[k]), k);
+    }
 
   // Alignment to the reference, on the small images, in parallel.
   std::vector<RigidTransform> smallTransforms(frames.size());
   if (options.align) {
+    // One byte a frame: the threads must not write bits of one word (std::vector<bool>).
+    std::vector<char> aligned(frames.size(), 0);
     std::vector<std::thread> threads;
     for (int k = 0; k < n; ++k) {
       if (k == reference) continue;
@@ -578,11 +569,12 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
         const Alignment a = estimateAlignment(small[reference], small[k]);
         if (a.ok) {
           smallTransforms[k] = a.transform;
-          report.aligned[k] = true;
+          aligned[k] = 1;
         }
       });
     }
     for (std::thread& t : threads) t.join();
+    for (int k = 0; k < n; ++k) report.aligned[k] = aligned[k] != 0;
   }
   for (int k = 0; k < n; ++k) {
     report.transforms[k] = scaledTransform(smallTransforms[k], static_cast<double>(width) / small[k].width);
@@ -593,6 +585,13 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     if (std::abs(t.dx) + std::abs(t.angle) * height < kLeastMove &&
         std::abs(t.dy) + std::abs(t.angle) * width < kLeastMove)
       report.transforms[k] = RigidTransform{};
+  }
+
+  for (int k = 0; k < n; ++k) {
+    if (k == reference) continue;
+    merger.plans[k].transform = report.transforms[k];
+    merger.plans[k].identity = isIdentity(report.transforms[k]);
+    if (!startStream(k)) return report;
   }
 
   // The camera response.
@@ -633,55 +632,21 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   if (options.deghost) {
     std::vector<GhostInput> inputs(frames.size());
     for (int k = 0; k < n; ++k) inputs[k] = {&small[k], smallTransforms[k], &tables[k], relative[k]};
-    ghosts = detectGhosts(inputs, reference);
+    ghosts = detectGhosts(inputs, reference, std::clamp(options.threads, 1, 16));
   }
   const int smallScale = static_cast<int>(std::lround(static_cast<double>(width) / small[reference].width));
   small.clear();
   small.shrink_to_fit();
 
-  // The streamed merge.
-  Merger merger;
-  merger.width = width;
-  merger.height = height;
+  // The streamed merge (the decoders started above).
   merger.smallScale = std::max(1, smallScale);
-  merger.reference = reference;
-  merger.testAgreement = options.deghost;
-  merger.plans.resize(frames.size());
   std::vector<CodeTables> codes(frames.size());
   for (int k = 0; k < n; ++k) {
     codes[k] = codeTables(tables[k]);
-    merger.plans[k] = {&tables[k], &codes[k], report.transforms[k], isIdentity(report.transforms[k]),
-                       &ghosts[k]};
+    merger.plans[k].tables = &tables[k];
+    merger.plans[k].codes = &codes[k];
+    merger.plans[k].ghosts = &ghosts[k];
   }
-  std::vector<std::unique_ptr<FrameStream>> streams;
-  merger.streams = &streams;
-  const auto stopAll = [&] {
-    for (auto& s : streams) s->halt();
-  };
-  for (int k = 0; k < n; ++k) {
-    auto s = std::make_unique<FrameStream>();
-    JpegStatus status = s->reader.open(frames[k].path, options.maxPixels);
-    if (status == JpegStatus::Ok) status = s->reader.start();
-    if (status != JpegStatus::Ok) {
-      report.decoderMessage = s->reader.errorMessage();
-      stopAll();
-      return fail(fromJpeg(status), k);
-    }
-    s->width = width;
-    s->height = height;
-    s->stride = static_cast<size_t>(width) * 3;
-    int band = 0;
-    for (int y0 = 0; y0 < height; y0 += kChunkRows) {
-      int lo, hi;
-      merger.rowsNeeded(k, y0, std::min(y0 + kChunkRows, height) - 1, lo, hi);
-      band = std::max(band, hi - lo + 1);
-    }
-    s->capacity = std::min(height, band + kChunkRows + kDecodeBatch);
-    s->ring.assign(static_cast<size_t>(s->capacity) * s->stride, 0);
-    if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
-    streams.push_back(std::move(s));
-  }
-  for (auto& s : streams) s->thread = std::thread([p = s.get()] { p->run(); });
 
   if (!sink.begin(width, height)) {
     stopAll();

@@ -1,8 +1,8 @@
 // The exposure merge: several JPEG frames of one scene at known exposures to one image of
 // linear light (sRGB primaries), streamed by rows. A first pass decodes small versions of the
-// frames to align them, recover the camera response and find ghosts; the second decodes the
-// frames row by row on parallel threads, keeping only a band of rows per frame, and hands the
-// merged rows to a sink.
+// frames to align them, recover the camera response and find ghosts; meanwhile (the reference
+// from the start, the others once aligned) each frame is decoded whole, row by row, on its own
+// thread into a ring of a few hundred rows, and the merged rows go to a sink.
 #pragma once
 
 #include "hdr/jpeg_rows.h"
@@ -26,7 +26,7 @@ struct BracketOptions {
   bool deghost = true;      // leave out what moved: ghost masks, and the test against the reference
   double exposureEv = 0.0;  // the result is multiplied by 2^exposureEv
   uint64_t maxPixels = kMaxImagePixels;
-  int threads = 2;  // threads that merge rows (the frames decode on their own threads)
+  int threads = 2;  // threads that merge rows and find ghosts (the frames decode on their own threads)
   // Merge the frames as stored, whatever their Exif orientation: for frames that all share one
   // orientation, whose caller turns the result upright. Otherwise a turned frame is refused.
   bool storedOrientation = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -15,11 +16,11 @@ struct Sampled {
   float code[3] = {0, 0, 0};
 };
 
-Sampled sampleFrame(const GhostInput& f, int x, int y) {
+Sampled sampleFrame(const GhostInput& f, const PointMap& map, int x, int y) {
   Sampled s;
   const SmallImage& im = *f.image;
   double fx, fy;
-  mapPoint(f.transform, im.width, im.height, x, y, fx, fy);
+  map(x, y, fx, fy);
   if (fx < 0 || fy < 0 || fx > im.width - 1 || fy > im.height - 1) return s;
   const int x0 = std::min(static_cast<int>(fx), std::max(im.width - 2, 0));
   const int y0 = std::min(static_cast<int>(fy), std::max(im.height - 2, 0));
@@ -82,7 +83,7 @@ void boxBlur(GhostMask& m, int radius) {
 
 }  // namespace
 
-std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int reference) {
+std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int reference, int threads) {
   const int n = static_cast<int>(frames.size());
   std::vector<GhostMask> masks(frames.size());
   if (n < 2) return masks;
@@ -100,55 +101,85 @@ std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int r
     masks[k].height = h;
     masks[k].value.assign(static_cast<size_t>(w) * h, 0.0f);
   }
-  std::vector<Sampled> s(frames.size());
-  std::vector<float> e(frames.size());
-  bool any = false;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      for (int k = 0; k < n; ++k) {
-        s[k] = sampleFrame(frames[k], x, y);
-        e[k] = exposedness(s[k]);
-      }
-      int anchor = -1;
-      for (int k : order) {
-        if (e[k] >= 0.5f) {
-          anchor = k;
-          break;
+  // Rows in bands, one a thread: every point is its own, so the masks are the same whatever
+  // the bands.
+  const auto rowsOf = [&](int y0, int y1) {
+    std::vector<Sampled> s(frames.size());
+    std::vector<float> e(frames.size());
+    std::vector<PointMap> maps;
+    for (const GhostInput& f : frames) maps.emplace_back(f.transform, f.image->width, f.image->height);
+    bool any = false;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < n; ++k) {
+          s[k] = sampleFrame(frames[k], maps[k], x, y);
+          e[k] = exposedness(s[k]);
         }
-      }
-      if (anchor < 0) continue;
-      const FrameTables& ta = *frames[anchor].tables;
-      for (int k = 0; k < n; ++k) {
-        if (k == reference || k == anchor || e[k] < 0.2f) continue;
-        const FrameTables& tk = *frames[k].tables;
-        float worst = 0.0f;
-        for (int c = 0; c < 3; ++c) {
-          const int ia = codeIndex(s[anchor].code[c]), ik = codeIndex(s[k].code[c]);
-          const double ra = ta.radiance[c][ia], rk = tk.radiance[c][ik];
-          if (ra <= 0.0 || rk <= 0.0) continue;
-          const double va = ta.relativeVariance[c][ia], vk = tk.relativeVariance[c][ik];
-          const double d = std::abs(std::log(rk / ra));
-          const double z = d / std::sqrt(va + vk + kModelError * kModelError);
-          worst = std::max(worst, static_cast<float>(z));
+        int anchor = -1;
+        for (int k : order) {
+          if (e[k] >= 0.5f) {
+            anchor = k;
+            break;
+          }
         }
-        const float m = smoothStep(kGhostStart, kGhostFull, worst);
-        if (m > 0.0f) {
-          masks[k].value[static_cast<size_t>(y) * w + x] = m;
-          any = true;
+        if (anchor < 0) continue;
+        const FrameTables& ta = *frames[anchor].tables;
+        for (int k = 0; k < n; ++k) {
+          if (k == reference || k == anchor || e[k] < 0.2f) continue;
+          const FrameTables& tk = *frames[k].tables;
+          float worst = 0.0f;
+          for (int c = 0; c < 3; ++c) {
+            const int ia = codeIndex(s[anchor].code[c]), ik = codeIndex(s[k].code[c]);
+            const double ra = ta.radiance[c][ia], rk = tk.radiance[c][ik];
+            if (ra <= 0.0 || rk <= 0.0) continue;
+            const double va = ta.relativeVariance[c][ia], vk = tk.relativeVariance[c][ik];
+            const double d = std::abs(std::log(rk / ra));
+            const double z = d / std::sqrt(va + vk + kModelError * kModelError);
+            worst = std::max(worst, static_cast<float>(z));
+          }
+          const float m = smoothStep(kGhostStart, kGhostFull, worst);
+          if (m > 0.0f) {
+            masks[k].value[static_cast<size_t>(y) * w + x] = m;
+            any = true;
+          }
         }
       }
     }
+    return any;
+  };
+  const int bands = std::clamp(threads, 1, std::max(1, h));
+  std::vector<char> anyIn(static_cast<size_t>(bands), 0);
+  {
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b)
+      helpers.emplace_back([&, b] { anyIn[b] = rowsOf(h * b / bands, h * (b + 1) / bands); });
+    anyIn[0] = rowsOf(0, h / bands);
+    for (std::thread& t : helpers) t.join();
   }
-  for (int k = 0; k < n; ++k) {
-    if (k == reference) continue;
+  const bool any = std::find(anyIn.begin(), anyIn.end(), 1) != anyIn.end();
+  // Each mask widened and smoothed on its own thread (the first on this one).
+  const auto finish = [&](int k) {
     if (!any ||
         std::all_of(masks[k].value.begin(), masks[k].value.end(), [](float v) { return v == 0.0f; })) {
       masks[k].value.clear();
-      continue;
+      return;
     }
     dilate(masks[k], 2);
     boxBlur(masks[k], 2);
     boxBlur(masks[k], 2);
+  };
+  std::vector<int> others;
+  for (int k = 0; k < n; ++k)
+    if (k != reference) others.push_back(k);
+  {
+    std::vector<std::thread> helpers;
+    const size_t parts = std::min(others.size(), static_cast<size_t>(std::max(1, threads)));
+    for (size_t p = 1; p < parts; ++p)
+      helpers.emplace_back([&, p] {
+        for (size_t i = p; i < others.size(); i += parts) finish(others[i]);
+      });
+    for (size_t i = 0; i < others.size(); i += std::max<size_t>(parts, 1)) finish(others[i]);
+    for (std::thread& t : helpers) t.join();
   }
   return masks;
 }

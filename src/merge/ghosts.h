@@ -26,5 +26,6 @@ struct GhostInput {
 
 // One mask per frame (the reference's stays empty). Each point is compared with an anchor:
 // the reference where it is well exposed, otherwise the frame nearest to it in exposure that
-// is; the anchor is never masked there.
-std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int reference);
+// is; the anchor is never masked there. `threads` share the rows and the masks (the result is
+// the same whatever their number).
+std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int reference, int threads = 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -269,10 +270,19 @@ ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs) {
   // Then each channel, held to the shared curve unless its own points insist.
   std::array<Fit, 3> fits;
   std::array<std::vector<Bin>, 3> bins;
-  double residual = 0.0;
-  for (int c = 0; c < 3; ++c) {
+  const auto fitChannel = [&](int c) {
     bins[c] = binsOf(pairs, {c});
     fits[c] = fitCurve(bins[c], shared.g, {kSmoothness, &shared.g, kChannelRidge});
+  };
+  {
+    // The channels are fitted apart from each other: two on threads, the third here.
+    std::thread red(fitChannel, 0), green(fitChannel, 1);
+    fitChannel(2);
+    red.join();
+    green.join();
+  }
+  double residual = 0.0;
+  for (int c = 0; c < 3; ++c) {
     if (!fits[c].ok) {
       result.reason = fits[c].reason;
       return result;

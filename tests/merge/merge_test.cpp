@@ -8,6 +8,7 @@
 #include "merge/preview.h"
 #include "merge/resampling.h"
 #include "merge/response.h"
+#include "hdr/vector_level.h"
 #include "metadata/exif.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,49 @@ TEST_F(MergeFiles, AGhostTakesTheReferenceRadiance) {
   EXPECT_GT(rmsStops(ghosted, there, 0.003, 0.9, objectAreas), deghosted + 0.2);
   // Elsewhere the two merges agree.
   EXPECT_LT(rmsStops(clean, there, 0.003, 0.9, [](int, int y) { return y > 120; }), 0.06);
+}
+
+// The rows and the ghost test are shared among threads and the still frames go eight pixels at
+// once where the processor can: the result is the same to the bit whatever the number of
+// threads and the vector level, with a ghost, a moved frame and a width that is no multiple of 8.
+TEST_F(MergeFiles, TheSameResultWhateverTheThreadsAndTheVectorLevel) {
+  Scene there, moved;
+  there.width = 203;
+  there.height = 131;
+  there.objectX = 40, there.objectY = 40, there.objectSize = 30;
+  there.lamps = true;
+  moved = there;
+  moved.objectX = 120;
+  ASSERT_TRUE(writeFrame(path("ref.jpg"), {0, {}, there}, sCurve));
+  ASSERT_TRUE(writeFrame(path("short.jpg"), {-2, {}, there}, sCurve));
+  ASSERT_TRUE(writeFrame(path("long.jpg"), {2, {}, moved}, sCurve));
+  ASSERT_TRUE(writeFrame(path("shifted.jpg"), {1, {2.6, -1.3, 0.0}, there}, sCurve));
+  const std::vector<BracketFrame> still{{path("ref.jpg"), 0}, {path("short.jpg"), -2}, {path("long.jpg"), 2}};
+  std::vector<BracketFrame> withMoved = still;
+  withMoved.push_back({path("shifted.jpg"), 1});
+  struct LevelBack {
+    ~LevelBack() { setVectorLevel(bestVectorLevel()); }
+  } levelBack;
+  const std::vector<BracketFrame>* cases[] = {&still, &withMoved};
+  for (const std::vector<BracketFrame>* frames : cases) {
+    std::optional<std::vector<float>> first;
+    for (const VectorLevel level : {VectorLevel::Scalar, bestVectorLevel()})
+      for (const int threads : {1, 2, 3}) {
+        ASSERT_TRUE(setVectorLevel(level));
+        BracketOptions options;
+        options.threads = threads;
+        FloatSink sink;
+        const BracketReport report = mergeBracket(*frames, 0, options, sink);
+        ASSERT_EQ(report.status, BracketStatus::Ok);
+        if (!first) {
+          first = sink.rgb;
+          continue;
+        }
+        ASSERT_EQ(sink.rgb.size(), first->size());
+        EXPECT_TRUE(std::equal(sink.rgb.begin(), sink.rgb.end(), first->begin()))
+            << frames->size() << " frames, level " << static_cast<int>(level) << ", " << threads << " threads";
+      }
+  }
 }
 
 TEST_F(MergeFiles, FramesOfAnotherSizeOrASingleFrameAreRefused) {
