@@ -19,7 +19,11 @@ struct RigidTransform {
 struct PointMap {
   double cx = 0.0, cy = 0.0, c = 1.0, s = 0.0, dx = 0.0, dy = 0.0;
   PointMap(const RigidTransform& t, int width, int height)
-      : cx(0.5 * (width - 1)), cy(0.5 * (height - 1)), c(std::cos(t.angle)), s(std::sin(t.angle)), dx(t.dx),
+      : cx(0.5 * (width - 1)),
+        cy(0.5 * (height - 1)),
+        c(std::cos(t.angle)),
+        s(std::sin(t.angle)),
+        dx(t.dx),
         dy(t.dy) {}
   void operator()(double x, double y, double& fx, double& fy) const {
     fx = cx + c * (x - cx) - s * (y - cy) + dx;

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kChunkRows = 32;    // output rows merged between two hand-overs to the sink
-constexpr int kDecodeBatch = 16;  // rows a decoder reads at once
-constexpr int kEarlyRows = 384;   // rows a frame's ring holds at least (19 MB for 3 x 19 MP)
+constexpr int kChunkRows = 32;       // output rows merged between two hand-overs to the sink
+constexpr int kDecodeBatch = 16;     // rows a decoder reads at once
+constexpr int kEarlyRows = 384;      // rows a frame's ring holds at least (19 MB for 3 x 19 MP)
 constexpr double kLeastMove = 0.25;  // pixels: an alignment that moves none further is none
 
 BracketStatus fromJpeg(JpegStatus s) {

@@ -80,7 +80,8 @@ QUILLET_AVX2_INLINE void codesOf(const uint8_t* p, __m256i code[3]) {
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));      // pixels 0-3 at 0
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));  // pixels 4-7 at 4
   const __m128i a = _mm_shuffle_epi8(lo, _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1));
-  const __m128i b = _mm_shuffle_epi8(hi, _mm_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1));
+  const __m128i b =
+      _mm_shuffle_epi8(hi, _mm_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1));
   const __m128i rg = _mm_unpacklo_epi32(a, b);  // R0-3 R4-7 G0-3 G4-7
   const __m128i bb = _mm_unpackhi_epi32(a, b);  // B0-3 B4-7
   code[0] = _mm256_cvtepu8_epi32(rg);
@@ -121,7 +122,8 @@ QUILLET_AVX2_INLINE __m256 agreement(const __m256 lr[3], const __m256 vr[3], con
     const __m256 larger = _mm256_blendv_ps(light[c], lr[c], _mm256_cmp_ps(light[c], lr[c], _CMP_LT_OQ));
     const __m256 m = _mm256_mul_ps(_mm256_set1_ps(kAgreeModel), larger);
     const __m256 diff = _mm256_sub_ps(light[c], lr[c]);
-    const __m256 d2 = _mm256_blendv_ps(_mm256_mul_ps(diff, diff), zero, _mm256_cmp_ps(vr[c], zero, _CMP_LT_OQ));
+    const __m256 d2 =
+        _mm256_blendv_ps(_mm256_mul_ps(diff, diff), zero, _mm256_cmp_ps(vr[c], zero, _CMP_LT_OQ));
     const __m256 limit = _mm256_add_ps(_mm256_add_ps(vr[c], variance[c]), _mm256_mul_ps(m, m));
     within = _mm256_and_ps(within, _mm256_cmp_ps(d2, _mm256_mul_ps(full, limit), _CMP_LE_OQ));
     d2s[c] = d2;
@@ -139,7 +141,8 @@ QUILLET_AVX2_INLINE __m256 agreement(const __m256 lr[3], const __m256 vr[3], con
   const __m256 t = _mm256_div_ps(_mm256_sub_ps(z2, _mm256_set1_ps(a)), _mm256_set1_ps(b - a));
   const __m256 smooth = _mm256_sub_ps(
       _mm256_set1_ps(1.0f),
-      _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t))));
+      _mm256_mul_ps(_mm256_mul_ps(t, t),
+                    _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t))));
   // Not within a: smooth, or 0 from b (NaN stays with the smooth formula, as in the plain code).
   __m256 agree = _mm256_blendv_ps(smooth, zero, _mm256_cmp_ps(z2, _mm256_set1_ps(b), _CMP_GE_OQ));
   agree = _mm256_blendv_ps(agree, _mm256_set1_ps(1.0f), _mm256_cmp_ps(z2, _mm256_set1_ps(a), _CMP_LE_OQ));

@@ -69,10 +69,10 @@ inline float disagreement(const float refLight[3], const float refVar[3], const 
 struct StillRow {
   int width = 0;
   int frames = 0;
-  const uint8_t* const* rows = nullptr;      // per frame: width RGB pixels
+  const uint8_t* const* rows = nullptr;       // per frame: width RGB pixels
   const CodeTables* const* tables = nullptr;  // per frame
-  const float* const* ghosts = nullptr;      // per frame: factors per pixel, or null for none
-  bool testAgreement = true;                 // frames other than the reference must agree with it
+  const float* const* ghosts = nullptr;       // per frame: factors per pixel, or null for none
+  bool testAgreement = true;                  // frames other than the reference must agree with it
 };
 
 // Merges the row. With `out`: out = sum / weight, 3 floats a pixel. Otherwise the sums and

@@ -1,7 +1,7 @@
 #include "hdr/radiance_writer.h"
+#include "hdr/float_rgbe_rows.h"
 #include "hdr/hdr_test_support.h"
 #include "hdr/rgbe_rows.h"
-#include "hdr/float_rgbe_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -177,10 +177,23 @@ TEST(RadianceWriter, EveryShortWidthMatchesFreeImage) {
 TEST(RadianceWriter, FloatRowsGiveFloatToRgbePixelByPixel) {
   const BestVectorLevelAfter restore;
   const float inf = std::numeric_limits<float>::infinity();
-  const float special[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, std::numeric_limits<float>::max(),
-                           -std::numeric_limits<float>::max(), 1.7e38f, 0.0f, -0.0f, 1e-32f, 9.9e-33f,
-                           std::nextafter(1e-32f, 1.0f), std::numeric_limits<float>::denorm_min(), 1.0f,
-                           0.99999994f, 255.9f, -3.5f, 1e-20f};
+  const float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           1.7e38f,
+                           0.0f,
+                           -0.0f,
+                           1e-32f,
+                           9.9e-33f,
+                           std::nextafter(1e-32f, 1.0f),
+                           std::numeric_limits<float>::denorm_min(),
+                           1.0f,
+                           0.99999994f,
+                           255.9f,
+                           -3.5f,
+                           1e-20f};
   std::mt19937 rng(11);
   const int width = 1003;
   std::vector<float> rgb(3 * width);
@@ -190,26 +203,30 @@ TEST(RadianceWriter, FloatRowsGiveFloatToRgbePixelByPixel) {
         v = special[rng() % std::size(special)];
       } else {
         const float sign = rng() % 7 == 0 ? -1.0f : 1.0f;
-        v = sign * std::ldexp(static_cast<float>(rng() % 1000000) / 1000000.0f, static_cast<int>(rng() % 250) - 125);
+        v = sign *
+            std::ldexp(static_cast<float>(rng() % 1000000) / 1000000.0f, static_cast<int>(rng() % 250) - 125);
       }
     }
     std::vector<uint8_t> expected(4 * width);
     for (int x = 0; x < width; ++x) {
       const Rgbe p = floatToRgbe(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-      expected[x] = p.r, expected[width + x] = p.g, expected[2 * width + x] = p.b, expected[3 * width + x] = p.e;
+      expected[x] = p.r, expected[width + x] = p.g, expected[2 * width + x] = p.b,
+      expected[3 * width + x] = p.e;
     }
     for (VectorLevel level : availableVectorLevels()) {
       ASSERT_TRUE(setVectorLevel(level));
       for (const int w : {width, 8, 7, 17}) {
         std::vector<uint8_t> planes(4 * width, 0xaa);
-        floatRowToRgbe(rgb.data(), w, {planes.data(), planes.data() + width, planes.data() + 2 * width,
-                                       planes.data() + 3 * width});
+        floatRowToRgbe(
+            rgb.data(), w,
+            {planes.data(), planes.data() + width, planes.data() + 2 * width, planes.data() + 3 * width});
         for (int c = 0; c < 4; ++c)
           for (int x = 0; x < width; ++x) {
             const uint8_t want = x < w ? expected[c * width + x] : 0xaa;
             ASSERT_EQ(planes[c * width + x], want)
                 << "round " << round << ", width " << w << ", pixel " << x << ", plane " << c << ", level "
-                << static_cast<int>(level) << ": " << rgb[3 * x] << " " << rgb[3 * x + 1] << " " << rgb[3 * x + 2];
+                << static_cast<int>(level) << ": " << rgb[3 * x] << " " << rgb[3 * x + 1] << " "
+                << rgb[3 * x + 2];
           }
       }
     }

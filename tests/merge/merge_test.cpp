@@ -3,12 +3,12 @@
 #include "bracket_support.h"
 
 #include "convert/bracket_groups.h"
+#include "hdr/vector_level.h"
 #include "merge/bracket_merge.h"
 #include "merge/exposures.h"
 #include "merge/preview.h"
 #include "merge/resampling.h"
 #include "merge/response.h"
-#include "hdr/vector_level.h"
 #include "metadata/exif.h"
 
 #include <gtest/gtest.h>
@@ -453,7 +453,8 @@ TEST_F(MergeFiles, TheSameResultWhateverTheThreadsAndTheVectorLevel) {
         }
         ASSERT_EQ(sink.rgb.size(), first->size());
         EXPECT_TRUE(std::equal(sink.rgb.begin(), sink.rgb.end(), first->begin()))
-            << frames->size() << " frames, level " << static_cast<int>(level) << ", " << threads << " threads";
+            << frames->size() << " frames, level " << static_cast<int>(level) << ", " << threads
+            << " threads";
       }
   }
 }
