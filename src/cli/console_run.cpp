@@ -464,7 +464,8 @@ QString bracketFailureLine(const BracketReport& report, const QString& path) {
       return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
     case BracketStatus::Rotated:
       return QStringLiteral(
-                 "Error: The frame is turned by its Exif orientation; only upright frames can be merged: ") +
+                 "Error: The frame is stored turned unlike the -i frame, and its size allows no lossless "
+                 "turn: ") +
              path;
     case BracketStatus::SizeMismatch:
       return QStringLiteral("Error: The frame differs in size from the -i frame: ") + path;
@@ -580,7 +581,8 @@ QString bracketFailureReason(const BracketReport& report, const ConversionJob& j
     case BracketStatus::Unsupported:
       return frame + QStringLiteral(" is neither colour nor grey");
     case BracketStatus::Rotated:
-      return frame + QStringLiteral(" is turned by its Exif orientation; only upright frames can be merged");
+      return frame +
+             QStringLiteral(" is stored turned unlike the first frame, and its size allows no lossless turn");
     case BracketStatus::SizeMismatch:
       return frame + QStringLiteral(" differs in size from the other frames");
     case BracketStatus::DecodeFailed:

@@ -332,7 +332,9 @@ constexpr OptionSpec kOptions[] = {
                       "Merge FILE with the input as one exposure bracket"),
               "Repeat it for every further frame: 2 to 9 frames in all, the -i file included. The -i "
               "file is the reference: the others are aligned to it, its picture wins where something "
-              "moved, and the output is named by the mask from it. All frames must have the same size. "
+              "moved, and the output is named by the mask from it. All frames must have the same size once "
+              "turned upright by their Exif orientation; a frame stored turned unlike the -i file is "
+              "turned like it before the merge (written again as a JPEG of the best quality). "
               "The result is linear light with sRGB primaries, times 2^--exposure. Each frame's "
               "exposure comes from its Exif data (exposure time, f-number and ISO, or the exposure "
               "bias when times are missing) unless --merge-ev gives it; the frames may come in any "

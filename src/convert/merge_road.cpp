@@ -4,10 +4,12 @@
 #include "hdr/rgbe_rows.h"
 #include "metadata/exif.h"
 #include "platform/files.h"
+#include "platform/temporary_files.h"
 #include "platform/whole_file.h"
 
 #include "convert/bitmap.h"
 #include "convert/colour.h"
+#include "convert/frame_turns.h"
 #include "convert/jpeg_load.h"
 #include "convert/layers.h"
 #include "convert/transforms.h"
@@ -15,11 +17,13 @@
 #include "settings/choices.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -239,18 +243,32 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
 
   // The name needs the size, which the reference's header gives.
   const JpegProbe probe = probeJpeg(frames[0].path, options.maxPixels);
-  // Frames that all stand turned alike (a portrait bracket) merge as stored; the result turns.
-  int orientation = probe.status == JpegStatus::Ok ? probe.header.orientation : 1;
-  for (size_t k = 1; k < frames.size() && orientation != 1; ++k) {
-    const JpegProbe other = probeJpeg(frames[k].path, options.maxPixels);
-    if (other.status != JpegStatus::Ok || other.header.orientation != orientation) orientation = 1;
-  }
-  options.storedOrientation = orientation != 1;
+  // Frames merge as the reference is stored, and the result turns upright.
+  const int orientation = probe.status == JpegStatus::Ok ? exifTurn(probe.header.orientation) : 1;
+  options.storedOrientation = true;
   job.inputBpp = probe.status == JpegStatus::Ok ? 8 * probe.header.components : 0;
   job.outputBpp = 96;
   job.resultWidth = probe.header.width;
   job.resultHeight = probe.header.height;
   job.outputPath = expandMask(settings, job);
+
+  // A frame stored otherwise than the reference is turned into the reference's way first, as a
+  // temporary copy.
+  QTemporaryDir turnedFolder;
+  std::vector<std::unique_ptr<platform::TemporaryFileGuard>> turnedGuards;
+  for (size_t k = 1; k < frames.size() && probe.status == JpegStatus::Ok; ++k) {
+    const JpegProbe other = probeJpeg(frames[k].path, options.maxPixels);
+    if (other.status != JpegStatus::Ok || exifTurn(other.header.orientation) == orientation) continue;
+    const QString copy = turnedFolder.filePath(QStringLiteral("frame%1.jpg").arg(k));
+    turnedGuards.push_back(std::make_unique<platform::TemporaryFileGuard>(copy));
+    if (!turnedFolder.isValid() || !writeTurnedFrame(frames[k].path, localPath(copy), orientation)) {
+      BracketReport refused;
+      refused.status = BracketStatus::Rotated;
+      refused.frame = static_cast<int>(k);
+      return refused;
+    }
+    frames[k].path = localPath(copy);
+  }
 
   // True when the output may not take the name the mask gave it.
   const auto nameRefused = [&] {
@@ -268,14 +286,14 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   };
 
   BracketReport report;
-  if (hasGeometry(settings) || hasLayers(settings) || options.storedOrientation) {
+  if (hasGeometry(settings) || hasLayers(settings) || orientation != 1) {
     // The geometry steps need the whole image: merged into memory, turned, resized, flipped.
     BitmapSink sink;
     report = mergeBracket(frames, 0, options, sink);
     job.lastDecodeWarning = report.decodeWarnings > 0;
     if (report.status != BracketStatus::Ok) return report;
     BitmapPtr bitmap = std::move(sink.bitmap);
-    if (options.storedOrientation) bitmap = turnUpright(std::move(bitmap), orientation);
+    if (orientation != 1) bitmap = turnUpright(std::move(bitmap), orientation);
     bitmap = rotationType(settings.transform) == RotationType::Advanced
                  ? rotateAdvancedFloat(std::move(bitmap), settings)
                  : rotateFloat(std::move(bitmap), settings);

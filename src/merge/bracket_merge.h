@@ -27,8 +27,9 @@ struct BracketOptions {
   double exposureEv = 0.0;  // the result is multiplied by 2^exposureEv
   uint64_t maxPixels = kMaxImagePixels;
   int threads = 2;  // threads that merge rows and find ghosts (the frames decode on their own threads)
-  // Merge the frames as stored, whatever their Exif orientation: for frames that all share one
-  // orientation, whose caller turns the result upright. Otherwise a turned frame is refused.
+  // Merge the frames as stored, whatever their Exif orientation: for frames that are all stored
+  // the same way (the caller turns the others into it first, and the result upright after).
+  // Otherwise a turned frame is refused.
   bool storedOrientation = false;
 };
 
@@ -40,7 +41,7 @@ enum class BracketStatus {
   TooLarge,      // `frame` has more pixels than the limit
   TooManyScans,  // `frame` is progressive with more scans than any camera writes
   Unsupported,   // `frame` is neither grey nor colour (CMYK)
-  Rotated,       // `frame` carries an Exif rotation; the streamed merge takes upright frames
+  Rotated,       // `frame` is stored turned unlike the reference (and could not be turned like it)
   SizeMismatch,  // `frame` differs in size from the reference
   DecodeFailed,  // `frame`'s data is damaged
   SinkFailed,    // the sink refused the rows (a failed write)

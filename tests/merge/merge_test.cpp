@@ -642,8 +642,35 @@ TEST_F(MergeConsole, FlipsAndResizingApplyToTheMergedImage) {
   EXPECT_LT(worst, 0.01);
 }
 
+// A frame stored turned by 90 degrees counter-clockwise's undoing (orientation 8): the pixels of
+// `from` turned a quarter clockwise, written at the best quality with that Exif orientation.
+bool writeStoredTurned(const std::string& from, const std::string& to) {
+  FIBITMAP* picture = FreeImage_Load(FIF_JPEG, from.c_str(), JPEG_ACCURATE);
+  if (picture == nullptr) return false;
+  FIBITMAP* turned = FreeImage_Rotate(picture, -90);
+  FreeImage_Unload(picture);
+  if (turned == nullptr) return false;
+  const bool saved =
+      FreeImage_Save(FIF_JPEG, turned, to.c_str(), JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444) != 0;
+  FreeImage_Unload(turned);
+  QFile file(QString::fromStdString(to));
+  if (!saved || !file.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = file.readAll();
+  file.close();
+  const std::vector<uint8_t> tiff = exifBlock(-1000, -1000, -1000, -1000, {}, 8);
+  QByteArray app1("Exif\0\0", 6);
+  app1.append(reinterpret_cast<const char*>(tiff.data()), static_cast<qsizetype>(tiff.size()));
+  const int length = static_cast<int>(app1.size()) + 2;
+  app1.prepend(static_cast<char>(length & 0xFF));
+  app1.prepend(static_cast<char>(length >> 8));
+  app1.prepend("\xFF\xE1", 2);
+  bytes.insert(2, app1);  // right after SOI
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A bracket that the camera turned alike (portrait) merges as stored and the result turns
-// upright; frames turned differently are refused by name.
+// upright; a frame stored turned unlike the reference is turned like it first, and one whose
+// upright size differs is refused by name.
 TEST_F(MergeConsole, FramesTurnedAlikeMergeAndTheResultStandsUpright) {
   Scene scene;
   ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
@@ -673,6 +700,26 @@ TEST_F(MergeConsole, FramesTurnedAlikeMergeAndTheResultStandsUpright) {
   const Result mixed = run({"-q", "-i", "m.jpg", "--merge=d6.jpg", "--merge-ev=0,-2", "-o", "out"});
   EXPECT_NE(mixed.status, 0);
   EXPECT_TRUE(mixed.err.contains(QStringLiteral("d6.jpg"))) << mixed.err.toStdString();
+
+  // d8.jpg stands upright as d.jpg does, stored a quarter turn away: the merge with it is the
+  // merge with d.jpg, within the rewritten frames' rounding.
+  ASSERT_TRUE(writeStoredTurned(path("d.jpg"), path("d8.jpg")));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out8")));
+  const Result unlike = run({"-q", "-i", "m.jpg", "--merge=d8.jpg", "--merge-ev=0,-2", "-o", "out8"});
+  ASSERT_EQ(unlike.status, 0) << unlike.out.toStdString() << unlike.err.toStdString();
+  int uw = 0, uh = 0;
+  const std::vector<float> fromTurned = readRadiance(dir_.filePath(QStringLiteral("out8/m.hdr")), uw, uh);
+  ASSERT_EQ(uw, w);
+  ASSERT_EQ(uh, h);
+  double sum = 0.0;
+  worst = 0.0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const double e = std::abs(fromTurned[i] - plain[i]) / std::max(plain[i], 1e-3f);
+    sum += e;
+    worst = std::max(worst, e);
+  }
+  EXPECT_LT(sum / static_cast<double>(plain.size()), 0.01);
+  EXPECT_LT(worst, 0.1);
 }
 
 // A frame and a watermark over the merged image: covered pixels take the layer's sRGB colour in
