@@ -464,8 +464,7 @@ QString bracketFailureLine(const BracketReport& report, const QString& path) {
       return QStringLiteral("Error: The frame is neither colour nor grey (CMYK cannot be merged): ") + path;
     case BracketStatus::Rotated:
       return QStringLiteral(
-                 "Error: The frame is stored turned unlike the -i frame, and its size allows no lossless "
-                 "turn: ") +
+                 "Error: The frame is stored turned unlike the -i frame and could not be turned: ") +
              path;
     case BracketStatus::SizeMismatch:
       return QStringLiteral("Error: The frame differs in size from the -i frame: ") + path;
@@ -581,8 +580,7 @@ QString bracketFailureReason(const BracketReport& report, const ConversionJob& j
     case BracketStatus::Unsupported:
       return frame + QStringLiteral(" is neither colour nor grey");
     case BracketStatus::Rotated:
-      return frame +
-             QStringLiteral(" is stored turned unlike the first frame, and its size allows no lossless turn");
+      return frame + QStringLiteral(" is stored turned unlike the first frame and could not be turned");
     case BracketStatus::SizeMismatch:
       return frame + QStringLiteral(" differs in size from the other frames");
     case BracketStatus::DecodeFailed:
