@@ -38,10 +38,8 @@ ssize_t writeFlushing(void* cookie, const char* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(f->fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
   f->written += static_cast<off_t>(size);
