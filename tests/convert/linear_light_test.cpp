@@ -68,6 +68,16 @@ Matrix rgbToXyz(const std::array<double, 6>& xy, double wx, double wy) {
 constexpr std::array<double, 6> kSrgbPrimaries = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 constexpr double kAdobeGamma = 563.0 / 256.0;
 
+// The profile's bytes; the profile is closed.
+QByteArray savedProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(static_cast<qsizetype>(size), '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 // An Adobe RGB (1998) profile made with lcms2: its primaries, D65 white, gamma 563/256.
 QByteArray adobeRgbProfile() {
   const cmsCIExyY d65{0.3127, 0.3290, 1.0};
@@ -76,12 +86,7 @@ QByteArray adobeRgbProfile() {
   cmsToneCurve* curves[3] = {curve, curve, curve};
   cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
   cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(static_cast<qsizetype>(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return savedProfile(profile);
 }
 
 // JPEG bytes with an ICC profile in one APP2 block right after SOI.
@@ -276,12 +281,7 @@ QByteArray lookupTableProfile(cmsProfileClassSignature deviceClass, cmsColorSpac
   cmsPipelineInsertStage(toLab, cmsAT_BEGIN, table);
   cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
   cmsPipelineFree(toLab);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(static_cast<qsizetype>(size), '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return savedProfile(profile);
 }
 
 // An RGB profile built on a lookup table (no curves and matrix), made with lcms2: a 17-point

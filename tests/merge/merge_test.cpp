@@ -176,6 +176,15 @@ class MergeFiles : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   std::string path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)).toStdString(); }
+  // Writes the reference, the short and the long frame of `specs` with the sRGB curve.
+  bool writeThreeFrames(const FrameSpec (&specs)[3], std::vector<BracketFrame>& frames) const {
+    const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
+    for (int k = 0; k < 3; ++k) {
+      if (!writeFrame(path(names[k]), specs[k], srgbCurve)) return false;
+      frames.push_back({path(names[k]), specs[k].stops});
+    }
+    return true;
+  }
   QTemporaryDir dir_;
 };
 
@@ -248,12 +257,8 @@ TEST_F(MergeFiles, LightsBesideShadowStayInPlaceInMovedFrames) {
   Scene scene;
   scene.lamps = true;
   const FrameSpec specs[] = {{0, {}, scene}, {-2, {1.6, -0.7, 0.0}, scene}, {2, {-1.3, 2.4, 0.0}, scene}};
-  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
   std::vector<BracketFrame> frames;
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
-    frames.push_back({path(names[k]), specs[k].stops});
-  }
+  ASSERT_TRUE(writeThreeFrames(specs, frames));
   BracketOptions options;
   options.response = ResponseMode::Srgb;
   FloatSink tested, untested;
@@ -369,12 +374,8 @@ TEST_F(MergeFiles, TheReferencesUnclippedChannelsHoldLightsItClips) {
   const double degree = 3.14159265358979 / 180.0;
   const FrameSpec specs[] = {
       {0, {}, scene}, {-2, {1.6, -0.7, 0.2 * degree}, scene}, {2, {-1.3, 2.4, -0.3 * degree}, scene}};
-  const char* names[] = {"ref.jpg", "short.jpg", "long.jpg"};
   std::vector<BracketFrame> frames;
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(writeFrame(path(names[k]), specs[k], srgbCurve));
-    frames.push_back({path(names[k]), specs[k].stops});
-  }
+  ASSERT_TRUE(writeThreeFrames(specs, frames));
   BracketOptions options;
   options.response = ResponseMode::Srgb;
   FloatSink sink;
