@@ -149,7 +149,13 @@ JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
   FilteredFile filtered;
   filtered.file = file.get();
   uint64_t kept = 0;
-  for (const JpegSegment& s : layout.segments) {
+  // Metadata between or after the scans is cut out too: FreeImage reads every segment libjpeg
+  // meets, wherever it stands.
+  std::vector<JpegSegment> segments = layout.segments;
+  const std::vector<JpegSegment> later =
+      jpegSegmentsAfterFirstScan(file.get(), layout.segments.back().start + layout.segments.back().size);
+  segments.insert(segments.end(), later.begin(), later.end());
+  for (const JpegSegment& s : segments) {
     if (!isMetadata(s.marker)) continue;
     if (s.start > kept) filtered.pieces.push_back({kept, s.start - kept});
     kept = s.start + s.size;

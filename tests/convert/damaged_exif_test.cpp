@@ -133,4 +133,30 @@ TEST_F(DamagedExif, DamagedBlocksConvertUpright) {
   }
 }
 
+// Metadata segments after the scans reach the decoder as well: they are cut out there too. A
+// damaged Exif block before the EOI leaves the pixels of the sound file, and a fuzzed progressive
+// file with Exif and comment segments between and after its scans (which crashed FreeImage's
+// reader) loads at its size.
+TEST_F(DamagedExif, MetadataAfterTheScansIsCutOutToo) {
+  const QByteArray cheetah = readBytes(cheetahPath());
+  const BitmapPtr plain = loadJpeg(cheetahPath());
+  const QByteArray damaged = segment(0xE1, QByteArray("Exif\0\0MM\0*\xff\xff\xff\xf0", 14));
+  const QString path =
+      write("late_exif.jpg", cheetah.left(cheetah.size() - 2) + damaged + QByteArray("\xff\xd9", 2));
+  const JpegLoad load = loadJpegUpright(native(path));
+  ASSERT_TRUE(load.bitmap);
+  EXPECT_TRUE(samePixels(load.bitmap.get(), plain.get()));
+
+  const QString fuzzed = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/metadata_after_scans.jpg");
+  const JpegLoad found = loadJpegUpright(native(fuzzed));
+  ASSERT_TRUE(found.bitmap);
+  EXPECT_EQ(FreeImage_GetWidth(found.bitmap.get()), 21u);
+  EXPECT_EQ(FreeImage_GetHeight(found.bitmap.get()), 13u);
+  Settings turned = defaultSettings();
+  turned.transform.doImageRotation = 1;
+  turned.transform.imageRotation = 90;
+  ConversionJob job = hdrJob(fuzzed, dir_.path() + QLatin1Char('/'));
+  EXPECT_TRUE(convertFileBy(ConversionRoad::General, turned, job));
+}
+
 }  // namespace
