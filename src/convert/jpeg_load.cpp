@@ -21,6 +21,14 @@ bool isMetadata(uint8_t marker) {
   return (marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
 }
 
+// Markers libjpeg does not know (reserved codes, JPG, DHP, EXP, JPGn). libjpeg stops at them,
+// but FreeImage's error handler lets it go on as if nothing had happened, reading on from a
+// state libjpeg never meant to continue from; such segments are cut out like metadata.
+bool isUnknownToLibjpeg(uint8_t marker) {
+  return (marker >= 0x02 && marker <= 0xBF) || marker == 0xC8 || marker == 0xDE || marker == 0xDF ||
+         (marker >= 0xF0 && marker <= 0xFD);
+}
+
 // The file seen without its metadata segments: pieces of the file, read in order.
 struct FilteredFile {
   struct Piece {
@@ -155,8 +163,10 @@ JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
   const std::vector<JpegSegment> later =
       jpegSegmentsAfterFirstScan(file.get(), layout.segments.back().start + layout.segments.back().size);
   segments.insert(segments.end(), later.begin(), later.end());
+  bool unknownMarker = false;  // a damaged file: the decoder would have warned
   for (const JpegSegment& s : segments) {
-    if (!isMetadata(s.marker)) continue;
+    unknownMarker = unknownMarker || isUnknownToLibjpeg(s.marker);
+    if (!isMetadata(s.marker) && !isUnknownToLibjpeg(s.marker)) continue;
     if (s.start > kept) filtered.pieces.push_back({kept, s.start - kept});
     kept = s.start + s.size;
   }
@@ -168,7 +178,7 @@ JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
   FreeImageMessages messages;
   load.bitmap.reset(
       FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&filtered), JPEG_ACCURATE | extraFlags));
-  load.decodeWarning = messages.any();
+  load.decodeWarning = messages.any() || (load.bitmap && unknownMarker);
   if (load.bitmap) load.bitmap = turnUpright(std::move(load.bitmap), load.orientation);
   return load;
 }

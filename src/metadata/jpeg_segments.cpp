@@ -134,7 +134,8 @@ std::vector<JpegSegment> jpegSegmentsAfterFirstScan(std::FILE* file, uint64_t fr
     const int low = next();
     if (high == EOF || low == EOF) break;
     const unsigned length = static_cast<unsigned>(high << 8 | low);
-    const uint64_t dataEnd = std::min<uint64_t>(pos + (length > 2 ? length - 2 : 0), fileEnd);
+    if (length < 2) break;  // libjpeg stops at such a length: nothing after it is read
+    const uint64_t dataEnd = std::min<uint64_t>(pos + (length - 2), fileEnd);
     segments.push_back(
         {static_cast<uint8_t>(marker), start, dataEnd - start, pos, static_cast<uint32_t>(dataEnd - pos)});
     if (length > 2 && !reader->skip(length - 2)) break;

@@ -133,7 +133,8 @@ TEST_F(DamagedExif, DamagedBlocksConvertUpright) {
   }
 }
 
-// Metadata segments after the scans reach the decoder as well: they are cut out there too. A
+// Metadata segments after the scans reach the decoder as well: they are cut out there too, and so
+// are segments of markers libjpeg does not know. A
 // damaged Exif block before the EOI leaves the pixels of the sound file, and a fuzzed progressive
 // file with Exif and comment segments between and after its scans (which crashed FreeImage's
 // reader) loads at its size.
@@ -157,6 +158,15 @@ TEST_F(DamagedExif, MetadataAfterTheScansIsCutOutToo) {
   turned.transform.imageRotation = 90;
   ConversionJob job = hdrJob(fuzzed, dir_.path() + QLatin1Char('/'));
   EXPECT_TRUE(convertFileBy(ConversionRoad::General, turned, job));
+
+  // A marker libjpeg does not know, then an Exif block: the decoder stops at such a marker, but
+  // FreeImage let it go on and read the block from there. The file has no frame header outside
+  // the unknown segment: it fails as unreadable.
+  const QString unknown = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/unknown_marker_then_exif.jpg");
+  EXPECT_FALSE(loadJpegUpright(native(unknown)).bitmap);
+  ConversionJob failed = hdrJob(unknown, dir_.path() + QLatin1Char('/'));
+  EXPECT_FALSE(convertFileBy(ConversionRoad::General, turned, failed));
+  EXPECT_EQ(failed.lastFailure, ConversionFailure::CannotOpen);
 }
 
 }  // namespace
