@@ -303,15 +303,6 @@ struct Merger {
       if (p.ghosts != nullptr && !p.ghosts->value.empty() && ghostRow(*p.ghosts, y, still[order[f]]))
         ghostOf[f] = still[order[f]].data();
     }
-    if (anyMoved) {
-      num.resize(n3);
-      den.resize(n3);
-      refLight.resize(n3);
-      refVar.resize(n3);
-      refTrust.resize(width);
-      doubt.resize(width);
-      edge.resize(width);
-    }
     thread_local std::vector<const CodeTables*> stillTables;
     stillTables.resize(unmoved);
     for (int f = 0; f < unmoved; ++f) stillTables[f] = plans[order[f]].codes;
@@ -320,6 +311,13 @@ struct Merger {
       mergeStillRow(stillRow, out, nullptr, nullptr, nullptr, nullptr);
       return;
     }
+    num.resize(n3);
+    den.resize(n3);
+    refLight.resize(n3);
+    refVar.resize(n3);
+    refTrust.resize(width);
+    doubt.resize(width);
+    edge.resize(width);
     mergeStillRow(stillRow, nullptr, num.data(), den.data(), refLight.data(), refVar.data());
     // How much the reference itself counts here: where it does, a moved frame's uncertain
     // interpolation gives way to it; where it is clipped or black, nothing else records.
@@ -331,7 +329,6 @@ struct Merger {
       doubt[x] = 0.0f;
       edge[x] = 0.0f;
     }
-    if (!anyMoved) return;
     for (size_t k = 0; k < plans.size(); ++k) {
       const FramePlan& p = plans[k];
       if (p.identity) continue;
