@@ -1,6 +1,6 @@
 // Fuzzes the whole-image load and its orientation step with Exif-bearing JPEGs: input that
 // starts like a JPEG is loaded as it is; any other input becomes the Exif block (after
-// "Exif\0\0") of a small sound JPEG. The Exif reader, the segment filter, FreeImage's decode
+// "Exif\0\0") of a small sound JPEG. The Exif reader, the segment scan, the decode
 // and the turn must finish without a fault, and the picture must have the probed size, turned
 // for orientations 5 to 8.
 #include "fuzz_support.h"

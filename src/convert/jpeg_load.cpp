@@ -1,11 +1,13 @@
 #include "convert/jpeg_load.h"
 
+#include "hdr/jpeg_rows.h"
 #include "metadata/exif.h"
 #include "metadata/jpeg_segments.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,76 +16,6 @@ namespace {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// Application segments and comments hold metadata only; JFIF (APP0) and Adobe (APP14) say how
-// the colours are coded, so they stay.
-bool isMetadata(uint8_t marker) {
-  return (marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
-}
-
-// Markers libjpeg does not know (reserved codes, JPG, DHP, EXP, JPGn). libjpeg stops at them,
-// but FreeImage's error handler lets it go on as if nothing had happened, reading on from a
-// state libjpeg never meant to continue from; such segments are cut out like metadata.
-bool isUnknownToLibjpeg(uint8_t marker) {
-  return (marker >= 0x02 && marker <= 0xBF) || marker == 0xC8 || marker == 0xDE || marker == 0xDF ||
-         (marker >= 0xF0 && marker <= 0xFD);
-}
-
-// The file seen without its metadata segments: pieces of the file, read in order.
-struct FilteredFile {
-  struct Piece {
-    uint64_t from;    // offset in the file
-    uint64_t length;  // bytes of the piece
-  };
-  std::FILE* file = nullptr;
-  std::vector<Piece> pieces;
-  uint64_t size = 0;      // of the filtered stream
-  uint64_t position = 0;  // in the filtered stream
-
-  size_t piece = 0;         // the piece that holds position, or the first one after it
-  uint64_t pieceStart = 0;  // its offset in the filtered stream
-
-  size_t read(uint8_t* dst, size_t bytes) {
-    if (position < pieceStart) piece = 0, pieceStart = 0;  // a seek back
-    size_t done = 0;
-    while (done < bytes && piece < pieces.size()) {
-      const Piece& p = pieces[piece];
-      if (position >= pieceStart + p.length) {
-        pieceStart += p.length;
-        ++piece;
-        continue;
-      }
-      const uint64_t within = position - pieceStart;
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(p.length - within, bytes - done));
-      if (std::fseek(file, static_cast<long>(p.from + within), SEEK_SET) != 0) break;
-      const size_t got = std::fread(dst + done, 1, want, file);
-      done += got;
-      position += got;
-      if (got < want) break;
-    }
-    return done;
-  }
-};
-
-unsigned DLL_CALLCONV readFiltered(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  if (size == 0) return 0;
-  auto* f = static_cast<FilteredFile*>(handle);
-  return static_cast<unsigned>(f->read(static_cast<uint8_t*>(buffer), size_t{size} * count) / size);
-}
-unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
-int DLL_CALLCONV seekFiltered(fi_handle handle, long offset, int origin) {
-  auto* f = static_cast<FilteredFile*>(handle);
-  const auto base = static_cast<long long>(origin == SEEK_SET   ? 0
-                                           : origin == SEEK_CUR ? f->position
-                                                                : f->size);
-  const long long to = base + offset;
-  if (to < 0 || static_cast<uint64_t>(to) > f->size) return -1;
-  f->position = static_cast<uint64_t>(to);
-  return 0;
-}
-long DLL_CALLCONV tellFiltered(fi_handle handle) {
-  return static_cast<long>(static_cast<FilteredFile*>(handle)->position);
-}
 
 // FreeImage applies the orientation tag of the last Exif block that has one; a block without a
 // sound tag reads as 1 here, so the last orientation other than 1 wins.
@@ -143,42 +75,82 @@ BitmapPtr turnUpright(BitmapPtr bitmap, int orientation) {
   return bitmap;
 }
 
-JpegLoad loadJpegUpright(const std::string& path, int extraFlags) {
+namespace {
+
+// FreeImage's resolution from the JFIF density; other units leave the new bitmap's default.
+void setResolution(FIBITMAP* bitmap, const JpegHeader& header) {
+  if (header.densityUnit == 1) {
+    const auto perMetre = [](int dpi) {
+      return static_cast<unsigned>(static_cast<double>(static_cast<float>(dpi)) / 0.0254 + 0.5);
+    };
+    FreeImage_SetDotsPerMeterX(bitmap, perMetre(header.xDensity));
+    FreeImage_SetDotsPerMeterY(bitmap, perMetre(header.yDensity));
+  } else if (header.densityUnit == 2) {
+    FreeImage_SetDotsPerMeterX(bitmap, static_cast<unsigned>(header.xDensity * 100));
+    FreeImage_SetDotsPerMeterY(bitmap, static_cast<unsigned>(header.yDensity * 100));
+  }
+}
+
+// Decodes every row into `bitmap` (bottom-up, as FreeImage stores them). `convert` turns a
+// decoded row into the bitmap's; an empty one copies it as it is. False when the decoder fails.
+using RowConversion = std::function<void(const uint8_t* decoded, BYTE* line)>;
+bool readAllRows(JpegRowReader& reader, FIBITMAP* bitmap, const RowConversion& convert) {
+  const int height = reader.outputHeight();
+  std::vector<uint8_t> row(convert ? reader.rowBytes() : 0);
+  for (int y = 0; y < height; ++y) {
+    BYTE* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
+    if (reader.readRows(convert ? row.data() : line, reader.rowBytes(), 1) != 1) return false;
+    if (convert) convert(row.data(), line);
+  }
+  return reader.finish() == JpegStatus::Ok;
+}
+
+}  // namespace
+
+JpegLoad loadJpegUpright(const std::string& path, bool keepCmyk) {
   JpegLoad load;
   ensureFreeImage();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return load;
-  JpegLayout layout;
-  if (!scanJpegSegments(file.get(), layout) || !layout.reachedScan) return load;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return load;
-  const long end = std::ftell(file.get());
-  if (end < 0) return load;
-
-  FilteredFile filtered;
-  filtered.file = file.get();
-  uint64_t kept = 0;
-  // Metadata between or after the scans is cut out too: FreeImage reads every segment libjpeg
-  // meets, wherever it stands.
-  std::vector<JpegSegment> segments = layout.segments;
-  const std::vector<JpegSegment> later =
-      jpegSegmentsAfterFirstScan(file.get(), layout.segments.back().start + layout.segments.back().size);
-  segments.insert(segments.end(), later.begin(), later.end());
-  bool unknownMarker = false;  // a damaged file: the decoder would have warned
-  for (const JpegSegment& s : segments) {
-    unknownMarker = unknownMarker || isUnknownToLibjpeg(s.marker);
-    if (!isMetadata(s.marker) && !isUnknownToLibjpeg(s.marker)) continue;
-    if (s.start > kept) filtered.pieces.push_back({kept, s.start - kept});
-    kept = s.start + s.size;
+  {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return load;
+    JpegLayout layout;
+    if (!scanJpegSegments(file.get(), layout) || !layout.reachedScan) return load;
+    load.orientation = orientationOf(file.get(), layout);
   }
-  if (static_cast<uint64_t>(end) > kept) filtered.pieces.push_back({kept, static_cast<uint64_t>(end) - kept});
-  for (const auto& p : filtered.pieces) filtered.size += p.length;
-  load.orientation = orientationOf(file.get(), layout);
 
-  FreeImageIO io{readFiltered, writeNothing, seekFiltered, tellFiltered};
-  FreeImageMessages messages;
-  load.bitmap.reset(
-      FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&filtered), JPEG_ACCURATE | extraFlags));
-  load.decodeWarning = messages.any() || (load.bitmap && unknownMarker);
-  if (load.bitmap) load.bitmap = turnUpright(std::move(load.bitmap), load.orientation);
+  // The caller has checked the size against its own limit.
+  JpegRowReader reader;
+  if (reader.open(path, std::numeric_limits<uint64_t>::max()) != JpegStatus::Ok) return load;
+  const bool cmyk = reader.header().components == 4;
+  if ((cmyk ? reader.startCmyk() : reader.startInBitmapOrder()) != JpegStatus::Ok) return load;
+  const int width = reader.outputWidth();
+  const int bpp = cmyk ? (keepCmyk ? 32 : 24) : 8 * reader.pixelBytes();
+  BitmapPtr bitmap(FreeImage_Allocate(width, reader.outputHeight(), bpp, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                      FI_RGBA_BLUE_MASK));
+  if (!bitmap) return load;
+  setResolution(bitmap.get(), reader.header());
+
+  bool decoded = false;
+  if (!cmyk) {
+    decoded = readAllRows(reader, bitmap.get(), {});
+  } else if (keepCmyk) {
+    // FreeImage's CMYK load stores the complement of libjpeg's samples.
+    FreeImage_GetICCProfile(bitmap.get())->flags |= FIICC_COLOR_IS_CMYK;
+    decoded = readAllRows(reader, bitmap.get(), [width](const uint8_t* src, BYTE* dst) {
+      for (int i = 0; i < 4 * width; ++i) dst[i] = static_cast<BYTE>(~src[i]);
+    });
+  } else {
+    decoded = readAllRows(reader, bitmap.get(), [width](const uint8_t* src, BYTE* dst) {
+      for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+        const unsigned k = src[3];
+        dst[FI_RGBA_RED] = static_cast<BYTE>(k * src[0] / 255);
+        dst[FI_RGBA_GREEN] = static_cast<BYTE>(k * src[1] / 255);
+        dst[FI_RGBA_BLUE] = static_cast<BYTE>(k * src[2] / 255);
+      }
+    });
+  }
+  if (!decoded) return load;
+  load.decodeWarning = reader.warningCount() > 0;
+  load.bitmap = turnUpright(std::move(bitmap), load.orientation);
   return load;
 }

@@ -1,5 +1,6 @@
-// The whole-image JPEG load of the chain: FreeImage decodes the pixels, the program's own
-// bounded reader supplies the orientation, and no metadata segment ever reaches the decoder.
+// The whole-image JPEG load of the chain: the program's own libjpeg reader decodes the pixels
+// into a FreeImage bitmap, and its bounded Exif reader supplies the orientation. FreeImage's
+// JPEG reader is not used: hostile files crashed it.
 #pragma once
 
 #include "convert/bitmap.h"
@@ -13,11 +14,11 @@ struct JpegLoad {
 };
 
 // Loads `path` as FreeImage_Load(FIF_JPEG, path, JPEG_ACCURATE | JPEG_EXIFROTATE) does for a
-// sound file, pixel for pixel. Only the segments that decoding needs (frame, tables, JFIF,
-// Adobe) are handed to FreeImage; Exif, XMP, ICC, IPTC and comments are cut out of the stream.
-// A damaged Exif block leaves the picture as stored.
-// `extraFlags` go to FreeImage beside JPEG_ACCURATE (JPEG_CMYK keeps CMYK samples).
-JpegLoad loadJpegUpright(const std::string& path, int extraFlags = 0);
+// sound file, pixel for pixel: a 24-bit bitmap for colour and CMYK files (R = C * K / 255), an
+// 8-bit grey one for grey files, the JFIF density as its resolution, and no metadata. A damaged
+// Exif block leaves the picture as stored. `keepCmyk` gives CMYK files as JPEG_CMYK does: 32
+// bits of C, M, Y, K (not inverted). Files of other numbers of components are refused.
+JpegLoad loadJpegUpright(const std::string& path, bool keepCmyk = false);
 
 // The turns and mirrors of FreeImage's Exif rotation for `orientation` (1..8), in its order; any
 // image type FreeImage turns (8-bit and float alike). Null when a turn fails.

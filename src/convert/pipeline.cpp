@@ -29,8 +29,8 @@ namespace {
 
 // The probe has already refused an oversized image; this decodes it and sets the failure
 // reason and the decode-warning flag.
-BitmapPtr loadInput(ConversionJob& job, int extraFlags = 0) {
-  JpegLoad load = loadJpegUpright(platform::nativePath(job.inputPath).toStdString(), extraFlags);
+BitmapPtr loadInput(ConversionJob& job, bool keepCmyk = false) {
+  JpegLoad load = loadJpegUpright(platform::nativePath(job.inputPath).toStdString(), keepCmyk);
   if (!load.bitmap) {
     job.lastFailure = ConversionFailure::CannotOpen;
     return nullptr;
@@ -65,7 +65,7 @@ bool saveBitmap(FIBITMAP* bitmap, const ConversionJob& job, FILE* file, const Li
                                 static_cast<fi_handle>(file), job.saveFlags) != FALSE;
 }
 
-// A CMYK bitmap (FreeImage's JPEG_CMYK load) through its profile to 24-bit sRGB.
+// A CMYK bitmap (the load's kept CMYK samples) through its profile to 24-bit sRGB.
 BitmapPtr cmykToSrgb(BitmapPtr cmyk, const CmykToSrgb& transform) {
   if (!cmyk || FreeImage_GetBPP(cmyk.get()) != 32) return cmyk;
   const unsigned width = FreeImage_GetWidth(cmyk.get());
@@ -153,7 +153,7 @@ bool convertByChain(const Settings& plainSettings, ConversionJob& job, const Jpe
     job.lastDecodeWarning = decoded.decodeWarning;
     if (!bitmap) job.lastFailure = ConversionFailure::CannotOpen;
   } else {
-    bitmap = loadInput(job, cmyk ? JPEG_CMYK : 0);
+    bitmap = loadInput(job, cmyk != nullptr);
   }
   if (cmyk && bitmap) bitmap = cmykToSrgb(std::move(bitmap), *cmyk);
   std::unique_ptr<LinearLight> light;

@@ -231,6 +231,9 @@ struct Decoder {
     header.components = cinfo.num_components;
     header.progressive = cinfo.progressive_mode != 0;
     header.orientation = exifOrientation(cinfo);
+    header.densityUnit = cinfo.density_unit;
+    header.xDensity = cinfo.X_density;
+    header.yDensity = cinfo.Y_density;
     readIcc();
     if (uint64_t{cinfo.image_width} * cinfo.image_height > maxPixels) return status = JpegStatus::TooLarge;
     if (header.progressive) {
@@ -288,13 +291,17 @@ JpegStatus JpegRowReader::startInBitmapOrder() {
 #endif
 }
 
+JpegStatus JpegRowReader::startCmyk() { return startIn(1, JCS_CMYK); }
+
 JpegStatus JpegRowReader::startIn(int scaleDenominator, int colourSpace) {
   Impl* d = d_.get();
   if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
     scaleDenominator = 1;
   if (!d->created || d->started || d->status != JpegStatus::Ok) return d->status;
-  if (d->header.components != 1 && d->header.components != 3) return d->status = JpegStatus::Unsupported;
   const auto colour = static_cast<J_COLOR_SPACE>(colourSpace);
+  const bool cmyk = d->header.components == 4;
+  if ((colour == JCS_CMYK) != cmyk || (!cmyk && d->header.components != 1 && d->header.components != 3))
+    return d->status = JpegStatus::Unsupported;
   const bool ok = d->guarded(JpegStatus::DecodeFailed, [d, colour, scaleDenominator] {
     d->cinfo.out_color_space = d->header.components == 1 ? JCS_GRAYSCALE : colour;
     d->cinfo.scale_num = 1;

@@ -18,7 +18,7 @@ enum class JpegStatus {
   NotJpeg,       // not a JPEG, or a header the decoder rejects
   TooLarge,      // more pixels than the limit
   TooManyScans,  // a progressive file with more scans than any camera writes (kMaxScans)
-  Unsupported,   // the row reader takes 1 (grey) or 3 (colour) components only
+  Unsupported,   // 1 (grey) or 3 (colour) components; CMYK and YCCK only through startCmyk()
   DecodeFailed,  // a fatal error in the image data
 };
 
@@ -34,6 +34,10 @@ struct JpegHeader {
   // Exif orientation (tag 0x0112 in the first directory of the Exif blocks): 0 when there is
   // none, -1 when a block cannot be read or the tags disagree, otherwise the stored value.
   int orientation = 0;
+  // The JFIF density: unit 0 (an aspect ratio only), 1 (dots per inch) or 2 (dots per cm).
+  int densityUnit = 0;
+  int xDensity = 1;
+  int yDensity = 1;
 };
 
 // True when FreeImage's Exif rotation leaves the pixels as stored: no tag, or orientation 1.
@@ -73,6 +77,9 @@ class JpegRowReader {
   // (blue, green, red on little-endian ones); the values are those of start(). Unsupported when
   // the library cannot give that order.
   JpegStatus startInBitmapOrder();
+  // As start(), for a file of 4 components (CMYK or YCCK): rows of C, M, Y, K as the library
+  // gives them (Adobe files store them inverted). Unsupported for other files.
+  JpegStatus startCmyk();
   int outputWidth() const;
   int outputHeight() const;
 

@@ -102,49 +102,6 @@ struct ByteReader {
 
 }  // namespace
 
-std::vector<JpegSegment> jpegSegmentsAfterFirstScan(std::FILE* file, uint64_t from) {
-  std::vector<JpegSegment> segments;
-  if (std::fseek(file, 0, SEEK_END) != 0) return segments;
-  const long end = std::ftell(file);
-  if (end < 0 || std::fseek(file, static_cast<long>(from), SEEK_SET) != 0) return segments;
-  const auto fileEnd = static_cast<uint64_t>(end);
-  auto reader = std::make_unique<ByteReader>();
-  reader->file = file;
-  uint64_t pos = from;
-  const auto next = [&] {
-    const int c = reader->next();
-    if (c != EOF) ++pos;
-    return c;
-  };
-  int c = next();
-  while (c != EOF) {
-    if (c != 0xFF) {
-      c = next();
-      continue;
-    }
-    const uint64_t start = pos - 1;
-    int marker = next();
-    while (marker == 0xFF) marker = next();
-    if (marker == EOF || marker == kEoi) break;
-    if (marker == 0 || standalone(marker)) {
-      c = next();
-      continue;
-    }
-    const int high = next();
-    const int low = next();
-    if (high == EOF || low == EOF) break;
-    const unsigned length = static_cast<unsigned>(high << 8 | low);
-    if (length < 2) break;  // libjpeg stops at such a length: nothing after it is read
-    const uint64_t dataEnd = std::min<uint64_t>(pos + (length - 2), fileEnd);
-    segments.push_back(
-        {static_cast<uint8_t>(marker), start, dataEnd - start, pos, static_cast<uint32_t>(dataEnd - pos)});
-    if (length > 2 && !reader->skip(length - 2)) break;
-    pos = dataEnd;
-    c = next();
-  }
-  return segments;
-}
-
 int countJpegScans(std::FILE* file, int stopAbove) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
   auto reader = std::make_unique<ByteReader>();

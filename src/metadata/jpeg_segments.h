@@ -23,12 +23,6 @@ struct JpegLayout {
 // Scans `file` from its beginning. False when it does not start with SOI.
 bool scanJpegSegments(std::FILE* file, JpegLayout& layout);
 
-// The marker segments after the first scan, found as libjpeg finds them between and after the
-// scans (in entropy-coded data 0xFF 0x00 is data and restart markers stand alone), from `from`,
-// the end of the first SOS segment, up to the EOI. A segment that runs past the end of the file
-// is cut at it (its size says so).
-std::vector<JpegSegment> jpegSegmentsAfterFirstScan(std::FILE* file, uint64_t from);
-
 // Counts the scans (SOS markers) of the whole file, in one pass that reads each byte once and
 // stops as soon as the count passes `stopAbove`.
 int countJpegScans(std::FILE* file, int stopAbove);

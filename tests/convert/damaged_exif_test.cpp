@@ -1,7 +1,8 @@
-// The whole-image load: FreeImage's pixels, turned by the program's own Exif reader, and no
-// metadata segment handed to the decoder, so that a damaged Exif block cannot crash it.
+// The whole-image load: the program's own decoder gives FreeImage's bitmap, turned by the
+// program's own Exif reader, and hostile files neither crash it nor load wrongly.
 #include "convert/jpeg_load.h"
 #include "convert/pipeline.h"
+#include "hdr/jpeg_rows.h"
 #include "jpeg_writer.h"
 #include "test_support.h"
 
@@ -64,6 +65,30 @@ bool samePixels(FIBITMAP* a, FIBITMAP* b) {
   return true;
 }
 
+// The pixels and everything else the chain reads from a loaded bitmap.
+bool sameBitmap(FIBITMAP* a, FIBITMAP* b) {
+  return samePixels(a, b) && FreeImage_GetColorType(a) == FreeImage_GetColorType(b) &&
+         FreeImage_GetDotsPerMeterX(a) == FreeImage_GetDotsPerMeterX(b) &&
+         FreeImage_GetDotsPerMeterY(a) == FreeImage_GetDotsPerMeterY(b) &&
+         FreeImage_GetRedMask(a) == FreeImage_GetRedMask(b) &&
+         FreeImage_GetBlueMask(a) == FreeImage_GetBlueMask(b) &&
+         (FreeImage_GetICCProfile(a)->flags & FIICC_COLOR_IS_CMYK) ==
+             (FreeImage_GetICCProfile(b)->flags & FIICC_COLOR_IS_CMYK) &&
+         FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, a) == 0 &&
+         FreeImage_GetMetadataCount(FIMD_COMMENTS, a) == 0;
+}
+
+// `jpeg` with a JFIF segment of the given density in place of its own (or added after the SOI).
+QByteArray withDensity(const QByteArray& jpeg, uint8_t unit, uint16_t x, uint16_t y) {
+  QByteArray jfif("JFIF\0\x01\x01", 7);
+  jfif.append(static_cast<char>(unit));
+  for (const uint16_t v : {x, y}) jfif.append(static_cast<char>(v >> 8)).append(static_cast<char>(v & 0xff));
+  jfif.append(QByteArray(2, '\0'));
+  const bool hasJfif =
+      jpeg.mid(2, 2) == QByteArray("\xff\xe0", 2) && jpeg.mid(6, 5) == QByteArray("JFIF\0", 5);
+  return afterSoi(hasJfif ? jpeg.left(2) + jpeg.mid(20) : jpeg, segment(0xE0, jfif));
+}
+
 class DamagedExif : public testing::Test {
  protected:
   QString write(const char* name, const QByteArray& bytes) {
@@ -75,24 +100,46 @@ class DamagedExif : public testing::Test {
   QTemporaryDir dir_;
 };
 
-// Sound files: every orientation, colour and grey, and files with metadata segments of every
-// kind give FreeImage's own Exif-rotated pixels.
+// Sound files: every orientation of colour, grey, CMYK and YCCK files, files with metadata
+// segments of every kind and every kind of JFIF density give FreeImage's own Exif-rotated
+// bitmap: pixels, depth, resolution, masks, and no metadata.
 TEST_F(DamagedExif, SoundFilesLoadAsFreeImageLoadsThem) {
-  const QByteArray colour = encodeJpeg(testPicture(57, 31), {});
-  const QByteArray grey = encodeJpeg(testPicture(40, 23), {.colour = JpegColour::Grey});
+  const QImage picture = testPicture(57, 31);
   const QByteArray metadata = segment(0xE2, QByteArray("ICC_PROFILE\0\x01\x01", 14) + QByteArray(128, 'p')) +
                               segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>", 33)) +
                               segment(0xED, QByteArray("Photoshop 3.0\0", 14)) + segment(0xFE, "a comment");
-  for (const QByteArray& base : {colour, grey, readBytes(cheetahPath())}) {
+  struct Base {
+    QByteArray jpeg;
+    bool cmyk;
+  };
+  const Base bases[] = {
+      {encodeJpeg(picture, {}), false},
+      {encodeJpeg(testPicture(40, 23), {.colour = JpegColour::Grey}), false},
+      {encodeJpeg(picture, {.colour = JpegColour::Cmyk}), true},
+      {encodeJpeg(picture, {.colour = JpegColour::Ycck, .progressive = true}), true},
+      {withDensity(encodeJpeg(picture, {.progressive = true}), 1, 299, 7), false},
+      {withDensity(encodeJpeg(picture, {}), 2, 118, 65535), false},
+      {withDensity(encodeJpeg(picture, {}), 0, 4, 3), false},
+      {withDensity(encodeJpeg(picture, {}), 3, 300, 300), false},
+      {readBytes(cheetahPath()), false},
+  };
+  int n = 0;
+  for (const auto& [base, cmyk] : bases) {
+    ASSERT_FALSE(base.isEmpty()) << n;
     for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
       const QString path = write("turned.jpg", withExifOrientation(afterSoi(base, metadata), orientation));
-      const BitmapPtr expected(
-          FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(), JPEG_ACCURATE | JPEG_EXIFROTATE));
-      const JpegLoad load = loadJpegUpright(native(path));
-      EXPECT_EQ(load.orientation, orientation);
-      EXPECT_FALSE(load.decodeWarning);
-      EXPECT_TRUE(samePixels(load.bitmap.get(), expected.get())) << orientation << " of " << base.size();
+      for (const bool keepCmyk : {false, true}) {
+        if (keepCmyk && !cmyk) continue;
+        const BitmapPtr expected(
+            FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(),
+                           JPEG_ACCURATE | JPEG_EXIFROTATE | (keepCmyk ? JPEG_CMYK : 0)));
+        const JpegLoad load = loadJpegUpright(native(path), keepCmyk);
+        EXPECT_EQ(load.orientation, orientation);
+        EXPECT_FALSE(load.decodeWarning);
+        EXPECT_TRUE(sameBitmap(load.bitmap.get(), expected.get())) << n << ", orientation " << orientation;
+      }
     }
+    ++n;
   }
 }
 
@@ -133,14 +180,20 @@ TEST_F(DamagedExif, DamagedBlocksConvertUpright) {
   }
 }
 
-// Metadata segments after the scans reach the decoder as well: they are cut out there too, and so
-// are segments of markers libjpeg does not know. A
-// damaged Exif block before the EOI leaves the pixels of the sound file, and a fuzzed progressive
-// file with Exif and comment segments between and after its scans (which crashed FreeImage's
-// reader) loads at its size.
-TEST_F(DamagedExif, MetadataAfterTheScansIsCutOutToo) {
+// Damaged and hostile files. A truncated file loads as FreeImage loads it (the missing rows
+// grey) with a warning. A damaged Exif block before the EOI leaves the pixels of the sound file.
+// Files the fuzzer found crashing FreeImage's reader (Exif and comments between and after the
+// scans, a marker libjpeg does not know before an Exif block, a second SOI and Exif inside a
+// progressive file) load at their probed size, or not at all, and the chain fails or converts
+// them cleanly.
+TEST_F(DamagedExif, HostileFilesLoadCleanly) {
   const QByteArray cheetah = readBytes(cheetahPath());
   const BitmapPtr plain = loadJpeg(cheetahPath());
+  const QString truncated = write("truncated.jpg", cheetah.left(cheetah.size() / 2));
+  const JpegLoad cut = loadJpegUpright(native(truncated));
+  EXPECT_TRUE(cut.decodeWarning);
+  EXPECT_TRUE(sameBitmap(cut.bitmap.get(), loadJpeg(truncated).get()));
+
   const QByteArray damaged = segment(0xE1, QByteArray("Exif\0\0MM\0*\xff\xff\xff\xf0", 14));
   const QString path =
       write("late_exif.jpg", cheetah.left(cheetah.size() - 2) + damaged + QByteArray("\xff\xd9", 2));
@@ -148,25 +201,28 @@ TEST_F(DamagedExif, MetadataAfterTheScansIsCutOutToo) {
   ASSERT_TRUE(load.bitmap);
   EXPECT_TRUE(samePixels(load.bitmap.get(), plain.get()));
 
-  const QString fuzzed = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/metadata_after_scans.jpg");
-  const JpegLoad found = loadJpegUpright(native(fuzzed));
-  ASSERT_TRUE(found.bitmap);
-  EXPECT_EQ(FreeImage_GetWidth(found.bitmap.get()), 21u);
-  EXPECT_EQ(FreeImage_GetHeight(found.bitmap.get()), 13u);
   Settings turned = defaultSettings();
   turned.transform.doImageRotation = 1;
   turned.transform.imageRotation = 90;
-  ConversionJob job = hdrJob(fuzzed, dir_.path() + QLatin1Char('/'));
-  EXPECT_TRUE(convertFileBy(ConversionRoad::General, turned, job));
-
-  // A marker libjpeg does not know, then an Exif block: the decoder stops at such a marker, but
-  // FreeImage let it go on and read the block from there. The file has no frame header outside
-  // the unknown segment: it fails as unreadable.
-  const QString unknown = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/unknown_marker_then_exif.jpg");
-  EXPECT_FALSE(loadJpegUpright(native(unknown)).bitmap);
-  ConversionJob failed = hdrJob(unknown, dir_.path() + QLatin1Char('/'));
-  EXPECT_FALSE(convertFileBy(ConversionRoad::General, turned, failed));
-  EXPECT_EQ(failed.lastFailure, ConversionFailure::CannotOpen);
+  for (const char* name :
+       {"metadata_after_scans.jpg", "unknown_marker_then_exif.jpg", "second_soi_then_exif.jpg"}) {
+    const QString found = QStringLiteral(QUILLET_TEST_DATA_DIR "/images/") + QLatin1String(name);
+    const JpegProbe probe = probeJpeg(native(found));
+    ASSERT_EQ(probe.status, JpegStatus::Ok) << name;
+    const JpegLoad hostile = loadJpegUpright(native(found));
+    if (hostile.bitmap) {
+      EXPECT_EQ(FreeImage_GetWidth(hostile.bitmap.get()), static_cast<unsigned>(probe.header.width)) << name;
+      EXPECT_EQ(FreeImage_GetHeight(hostile.bitmap.get()), static_cast<unsigned>(probe.header.height))
+          << name;
+    }
+    ConversionJob job = hdrJob(found, dir_.path() + QLatin1Char('/'));
+    const bool converted = convertFileBy(ConversionRoad::General, turned, job);
+    EXPECT_EQ(converted, hostile.bitmap != nullptr) << name;
+    EXPECT_EQ(job.lastFailure, converted ? ConversionFailure::None : ConversionFailure::CannotOpen) << name;
+    if (converted) {
+      EXPECT_TRUE(QFile::remove(job.outputPath)) << name;
+    }
+  }
 }
 
 }  // namespace

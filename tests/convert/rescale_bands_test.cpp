@@ -1,6 +1,5 @@
 #include "convert/rescale_bands.h"
 #include "convert/decode_resize.h"
-#include "convert/jpeg_load.h"
 #include "hdr/vector_level.h"
 #include "test_support.h"
 
@@ -100,13 +99,13 @@ TEST(DecodeResize, SameBitmapAsTheLibrarysRescaleOfTheDecodedPicture) {
   std::vector<VectorLevel> levels = {VectorLevel::Scalar};
   if (bestVectorLevel() == VectorLevel::Avx2) levels.push_back(VectorLevel::Avx2);
   for (const QString& photo : photos) {
-    const JpegLoad load = loadJpegUpright(photo.toStdString());
-    ASSERT_TRUE(load.bitmap);
+    const BitmapPtr loaded = loadJpeg(photo);
+    ASSERT_TRUE(loaded);
     const JpegProbe probe = probeJpeg(photo.toStdString());
     for (const Target& t : targets) {
       ASSERT_TRUE(canDecodeResized(probe.header, t.width, t.height));
       for (FREE_IMAGE_FILTER filter : filters) {
-        const BitmapPtr expected(FreeImage_Rescale(load.bitmap.get(), t.width, t.height, filter));
+        const BitmapPtr expected(FreeImage_Rescale(loaded.get(), t.width, t.height, filter));
         for (VectorLevel level : levels) {
           ASSERT_TRUE(setVectorLevel(level));
           const DecodedResize actual =
@@ -144,9 +143,9 @@ TEST(DecodeResize, TakesWhatItCanAndFailsLikeTheLoad) {
   const QByteArray bytes = readBytes(photo);
   const QString truncated = dir.filePath(QStringLiteral("truncated.jpg"));
   ASSERT_TRUE(writeBytes(truncated, bytes.left(bytes.size() / 2)));
-  const JpegLoad load = loadJpegUpright(truncated.toStdString());
-  ASSERT_TRUE(load.bitmap);
-  const BitmapPtr expected(FreeImage_Rescale(load.bitmap.get(), 500, 300, FILTER_BICUBIC));
+  const BitmapPtr loaded = loadJpeg(truncated);
+  ASSERT_TRUE(loaded);
+  const BitmapPtr expected(FreeImage_Rescale(loaded.get(), 500, 300, FILTER_BICUBIC));
   const DecodedResize actual =
       decodeResized(truncated.toStdString(), 500, 300, FILTER_BICUBIC, kMaxImagePixels);
   EXPECT_TRUE(actual.decodeWarning);
