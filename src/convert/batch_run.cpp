@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -155,7 +156,14 @@ BatchSummary runBatch(const Settings& settings, const RunPreparation& run,
   };
   const int threads = std::clamp(options.jobs, 1, std::max(1, count));
   std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  // Threads the system refuses leave their share to the others.
+  for (int i = 1; i < threads; ++i) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : pool) thread.join();
   summary.notStarted = count - sequencer.started();

@@ -1,6 +1,7 @@
 #include "merge/bracket_merge.h"
 
 #include "merge/ghosts.h"
+#include "merge/parallel_parts.h"
 #include "merge/preview.h"
 #include "merge/resampling.h"
 #include "merge/response.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -99,9 +101,12 @@ std::vector<Comparagram> collectPairs(const std::vector<SmallImage>& small,
       }
   };
   std::vector<Comparagram> lower(pairs.size());
-  std::thread helper(countRows, h / 2, h, std::ref(lower));
-  countRows(0, h / 2, pairs);
-  helper.join();
+  runParts(2, [&](int half) {
+    if (half == 0)
+      countRows(0, h / 2, pairs);
+    else
+      countRows(h / 2, h, lower);
+  });
   for (size_t p = 0; p < pairs.size(); ++p)
     for (int c = 0; c < 3; ++c)
       for (size_t i = 0; i < pairs[p].counts[c].size(); ++i) pairs[p].counts[c][i] += lower[p].counts[c][i];
@@ -127,8 +132,30 @@ struct FrameStream {
 
   const uint8_t* row(int y) const { return ring.get() + static_cast<size_t>(y % capacity) * stride; }
 
+  // Rows from `from` on decoded into the ring: `count` of them, fewer when the frame fails.
+  int readBatch(int from, int count) {
+    int got = 0;
+    uint8_t* dst = ring.get() + static_cast<size_t>(from % capacity) * stride;
+    if (reader.pixelBytes() == 3) {
+      got = reader.readRows(dst, stride, count);
+    } else {
+      for (; got < count; ++got) {
+        if (reader.readRows(greyRow.data(), greyRow.size(), 1) != 1) break;
+        uint8_t* out = dst + static_cast<size_t>(got) * stride;
+        for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = greyRow[x];
+      }
+    }
+    if (got == count && from + got == height && reader.finish() != JpegStatus::Ok) got = -1;
+    return got;
+  }
+
+  // Rows the ring can take next, from `decoded` on.
+  int nextBatch() const {
+    return std::min(
+        {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
+  }
+
   void run() {
-    const int bytes = reader.pixelBytes();
     for (;;) {
       int from, count;
       {
@@ -136,21 +163,9 @@ struct FrameStream {
         changed.wait(lock, [&] { return stop || decoded < released + capacity; });
         if (stop || decoded >= height) return;
         from = decoded;
-        count = std::min(
-            {kDecodeBatch, released + capacity - decoded, capacity - decoded % capacity, height - decoded});
+        count = nextBatch();
       }
-      int got = 0;
-      uint8_t* dst = ring.get() + static_cast<size_t>(from % capacity) * stride;
-      if (bytes == 3) {
-        got = reader.readRows(dst, stride, count);
-      } else {
-        for (; got < count; ++got) {
-          if (reader.readRows(greyRow.data(), greyRow.size(), 1) != 1) break;
-          uint8_t* out = dst + static_cast<size_t>(got) * stride;
-          for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = greyRow[x];
-        }
-      }
-      if (got == count && from + got == height && reader.finish() != JpegStatus::Ok) got = -1;
+      const int got = readBatch(from, count);
       std::lock_guard lock(mutex);
       if (got < count)
         failed = true;
@@ -161,8 +176,22 @@ struct FrameStream {
     }
   }
 
-  // Waits until row `last` is decoded; false when the frame failed.
+  // Waits until row `last` is decoded; false when the frame failed. Without a thread of its
+  // own the frame is decoded here, as far as `last`: the ring holds every row from the
+  // released ones to it.
   bool waitFor(int last) {
+    if (!thread.joinable()) {
+      last = std::min(last, height - 1);
+      while (!failed && decoded <= last) {
+        const int count = nextBatch();
+        const int got = count > 0 ? readBatch(decoded, count) : -1;
+        if (got < count || got <= 0)
+          failed = true;
+        else
+          decoded += got;
+      }
+      return !failed;
+    }
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return failed || decoded > last; });
     return !failed;
@@ -531,7 +560,11 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
     // pages first).
     s->ring.reset(new uint8_t[static_cast<size_t>(s->capacity) * s->stride]);
     if (s->reader.pixelBytes() == 1) s->greyRow.resize(s->reader.rowBytes());
-    s->thread = std::thread([p = s.get()] { p->run(); });
+    try {
+      s->thread = std::thread([p = s.get()] { p->run(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the merge decodes the frame's rows itself as it needs them.
+    }
     streams[k] = std::move(s);
     return true;
   };
@@ -541,13 +574,8 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   const int scale = previewScale(width);
   std::vector<SmallImage> small(frames.size());
   std::vector<JpegStatus> smallStatus(frames.size(), JpegStatus::Ok);
-  {
-    std::vector<std::thread> threads;
-    for (int k = 0; k < n; ++k)
-      threads.emplace_back(
-          [&, k] { smallStatus[k] = decodePreview(frames[k].path, scale, small[k], options.maxPixels); });
-    for (std::thread& t : threads) t.join();
-  }
+  runParts(
+      n, [&](int k) { smallStatus[k] = decodePreview(frames[k].path, scale, small[k], options.maxPixels); });
   for (int k = 0; k < n; ++k)
     if (smallStatus[k] != JpegStatus::Ok) {
       stopAll();
@@ -559,18 +587,14 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
   if (options.align) {
     // One byte a frame: the threads must not write bits of one word (std::vector<bool>).
     std::vector<char> aligned(frames.size(), 0);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < n; ++k) {
-      if (k == reference) continue;
-      threads.emplace_back([&, k] {
-        const Alignment a = estimateAlignment(small[reference], small[k]);
-        if (a.ok) {
-          smallTransforms[k] = a.transform;
-          aligned[k] = 1;
-        }
-      });
-    }
-    for (std::thread& t : threads) t.join();
+    runParts(n, [&](int k) {
+      if (k == reference) return;
+      const Alignment a = estimateAlignment(small[reference], small[k]);
+      if (a.ok) {
+        smallTransforms[k] = a.transform;
+        aligned[k] = 1;
+      }
+    });
     for (int k = 0; k < n; ++k) report.aligned[k] = aligned[k] != 0;
   }
   for (int k = 0; k < n; ++k) {
@@ -678,15 +702,17 @@ BracketReport mergeBracket(const std::vector<BracketFrame>& frames, int referenc
       for (int y = y0 + part; y <= y1; y += workers)
         merger.mergeRow(y, chunk.data() + static_cast<size_t>(y - y0) * width * 3);
     };
-    std::vector<std::thread> helpers;
-    for (int part = 1; part < workers && part < rows; ++part) helpers.emplace_back(work, part);
-    work(0);
-    for (std::thread& t : helpers) t.join();
+    runParts(std::min(workers, rows), work);
     if (!waitWriter()) {
       stopAll();
       return fail(BracketStatus::SinkFailed, -1);
     }
-    writer = std::thread([&sink, &written, &chunk, rows] { written = sink.rows(chunk.data(), rows); });
+    const auto write = [&sink, &written, &chunk, rows] { written = sink.rows(chunk.data(), rows); };
+    try {
+      writer = std::thread(write);
+    } catch (const std::system_error&) {
+      write();  // no thread to spare: the sink takes the chunk before the next is merged
+    }
   }
   if (!waitWriter()) {
     stopAll();

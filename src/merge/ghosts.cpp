@@ -1,9 +1,10 @@
 #include "merge/ghosts.h"
 
+#include "merge/parallel_parts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <thread>
 
 namespace {
 
@@ -149,13 +150,7 @@ std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int r
   };
   const int bands = std::clamp(threads, 1, std::max(1, h));
   std::vector<char> anyIn(static_cast<size_t>(bands), 0);
-  {
-    std::vector<std::thread> helpers;
-    for (int b = 1; b < bands; ++b)
-      helpers.emplace_back([&, b] { anyIn[b] = rowsOf(h * b / bands, h * (b + 1) / bands); });
-    anyIn[0] = rowsOf(0, h / bands);
-    for (std::thread& t : helpers) t.join();
-  }
+  runParts(bands, [&](int b) { anyIn[b] = rowsOf(h * b / bands, h * (b + 1) / bands); });
   const bool any = std::find(anyIn.begin(), anyIn.end(), 1) != anyIn.end();
   // Each mask widened and smoothed on its own thread (the first on this one).
   const auto finish = [&](int k) {
@@ -171,15 +166,10 @@ std::vector<GhostMask> detectGhosts(const std::vector<GhostInput>& frames, int r
   std::vector<int> others;
   for (int k = 0; k < n; ++k)
     if (k != reference) others.push_back(k);
-  {
-    std::vector<std::thread> helpers;
-    const size_t parts = std::min(others.size(), static_cast<size_t>(std::max(1, threads)));
-    for (size_t p = 1; p < parts; ++p)
-      helpers.emplace_back([&, p] {
-        for (size_t i = p; i < others.size(); i += parts) finish(others[i]);
-      });
-    for (size_t i = 0; i < others.size(); i += std::max<size_t>(parts, 1)) finish(others[i]);
-    for (std::thread& t : helpers) t.join();
-  }
+  const auto parts = static_cast<int>(std::min(others.size(), static_cast<size_t>(std::max(1, threads))));
+  runParts(parts, [&](int p) {
+    for (size_t i = static_cast<size_t>(p); i < others.size(); i += static_cast<size_t>(parts))
+      finish(others[i]);
+  });
   return masks;
 }

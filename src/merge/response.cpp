@@ -1,8 +1,9 @@
 #include "merge/response.h"
 
+#include "merge/parallel_parts.h"
+
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -274,13 +275,7 @@ ResponseRecovery recoverInverseResponse(const std::vector<Comparagram>& pairs) {
     bins[c] = binsOf(pairs, {c});
     fits[c] = fitCurve(bins[c], shared.g, {kSmoothness, &shared.g, kChannelRidge});
   };
-  {
-    // The channels are fitted apart from each other: two on threads, the third here.
-    std::thread red(fitChannel, 0), green(fitChannel, 1);
-    fitChannel(2);
-    red.join();
-    green.join();
-  }
+  runParts(3, fitChannel);  // the channels are fitted apart from each other
   double residual = 0.0;
   for (int c = 0; c < 3; ++c) {
     if (!fits[c].ok) {

@@ -24,12 +24,6 @@ namespace {
 
 const QString kSample = QStringLiteral(QUILLET_SAMPLES_DIR "/cheetah_1024x768.jpg");
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any limit used here
-#else
-constexpr bool kSanitized = false;
-#endif
-
 using ProgramRun = ProgramResult;
 
 QString lines(const QStringList& list) { return list.isEmpty() ? QString() : list.join('\n') + '\n'; }

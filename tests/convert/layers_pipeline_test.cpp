@@ -2,6 +2,7 @@
 #include "convert/layers.h"
 #include "convert/pipeline.h"
 #include "settings/choices.h"
+#include "support/program_runs.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -206,12 +207,6 @@ TEST_F(LayersPipeline, SizeAndDepthTokensInTheWatermarkText) {
   EXPECT_EQ(differentFromWritten, 0);
   EXPECT_GT(differentFromZeros, 20);
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any small limit
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Address space in use by this process, from /proc.
 rlim_t addressSpaceInUse() {

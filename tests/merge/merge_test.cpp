@@ -10,6 +10,7 @@
 #include "merge/resampling.h"
 #include "merge/response.h"
 #include "metadata/exif.h"
+#include "support/program_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -571,6 +572,34 @@ TEST_F(MergeConsole, MergesByExifOrByMergeEvAndNamesProblemFiles) {
   r = run({"-q", "-i", "mid.jpg", "--merge=dark.jpg", "-o", "out", "--gamma=2.2"});
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(r.out.contains(QStringLiteral("colour correction"))) << r.out.toStdString();
+}
+
+// The system gives no thread beyond the run's worker (each new thread asks for a stack as large
+// as the stack limit, which the address-space limit refuses): the merge runs on that one thread
+// and writes the same file, where it used to end on an uncaught exception.
+TEST_F(MergeConsole, WithoutSpareThreadsTheMergeRunsOnOneAndWritesTheSameFile) {
+  if (kSanitized) GTEST_SKIP() << "needs an address-space limit";
+  Scene scene;
+  ASSERT_TRUE(writeFrame(path("m.jpg"), {0, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("d.jpg"), {-2, {}, scene}, srgbCurve));
+  ASSERT_TRUE(writeFrame(path("b.jpg"), {2, {}, scene}, srgbCurve));
+  const QStringList arguments{"-q", "-i", "m.jpg", "--merge=d.jpg", "--merge=b.jpg", "--merge-ev=0,-2,2",
+                              "-o", "out"};
+  ASSERT_EQ(run(arguments).status, 0);
+  const QByteArray threaded = read(QStringLiteral("out/m.hdr"));
+  ASSERT_FALSE(threaded.isEmpty());
+  ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("out/m.hdr"))));
+
+  ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("logs")));
+  std::vector<QByteArray> raw;
+  for (const QString& a : arguments) raw.push_back(a.toUtf8());
+  const rlim_t gigabyte = rlim_t{1} << 30;
+  const ProgramResult limited = runChild(
+      QUILLET_EXECUTABLE, raw, dir_.path(),
+      ChildLimits{
+          .fileSize = {}, .fileSizeSignal = false, .stack = 4 * gigabyte, .addressSpace = 6 * gigabyte});
+  EXPECT_EQ(limited.status, 0) << limited.err.toStdString();
+  EXPECT_EQ(read(QStringLiteral("out/m.hdr")), threaded);
 }
 
 // Radiance pixels of a file, top row first.

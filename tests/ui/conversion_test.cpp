@@ -1,3 +1,4 @@
+#include "support/program_runs.h"
 #include "window_fixture.h"
 
 #include "../merge/bracket_support.h"
@@ -301,12 +302,6 @@ TEST_F(ConversionTest, TheBreakAnswerDecidesTheEndWhenTheFileFinishesDuringTheQu
     dialogs.duringQuestion = nullptr;
   }
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizers reserve address space beyond any small limit
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The worker thread cannot start (the address space is nearly used up): the dialog shows no
 // progress, OK stays disabled and the close box closes it; nothing ends the program.
