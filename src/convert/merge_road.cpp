@@ -333,3 +333,40 @@ BracketReport convertBracket(const Settings& settings, ConversionJob& job, const
   if (report.status == BracketStatus::SinkFailed) job.lastFailure = ConversionFailure::CannotSave;
   return report;
 }
+
+QString bracketFailureReason(const BracketReport& report, const ConversionJob& job,
+                             const QStringList& frames) {
+  const QString frame = frames.value(report.frame);
+  switch (report.status) {
+    case BracketStatus::Ok:
+    case BracketStatus::SinkFailed:
+    case BracketStatus::TooFewFrames:
+      break;
+    case BracketStatus::CannotOpen:
+    case BracketStatus::NotJpeg:
+      return QStringLiteral("cannot read ") + frame + QStringLiteral(" as a JPEG image");
+    case BracketStatus::TooLarge:
+      return frame + QStringLiteral(" has too many pixels");
+    case BracketStatus::TooManyScans:
+      return frame + QStringLiteral(" has too many progressive scans");
+    case BracketStatus::Unsupported:
+      return frame + QStringLiteral(" is neither colour nor grey");
+    case BracketStatus::Rotated:
+      return frame + QStringLiteral(" is stored turned unlike the first frame and could not be turned");
+    case BracketStatus::SizeMismatch:
+      return frame + QStringLiteral(" differs in size from the other frames");
+    case BracketStatus::DecodeFailed:
+      return QStringLiteral("the JPEG data of ") + frame + QStringLiteral(" is damaged");
+  }
+  switch (job.lastFailure) {
+    case ConversionFailure::NameRefused:
+      return QStringLiteral("its output name ") + job.outputPath +
+             QStringLiteral(" is already taken by an earlier bracket");
+    case ConversionFailure::OutputIsInput:
+      return QStringLiteral("the output would replace a frame");
+    case ConversionFailure::StepFailed:
+      return QStringLiteral("a step of the conversion failed");
+    default:
+      return QStringLiteral("cannot save ") + job.outputPath;
+  }
+}

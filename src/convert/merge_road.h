@@ -40,3 +40,8 @@ BracketOptions bracketOptions(const Settings& settings);
 BracketReport convertBracket(const Settings& settings, ConversionJob& job, const QStringList& others,
                              const std::vector<double>& stops,
                              const std::function<bool(const QString&)>& nameTaken = {});
+
+// Why a bracket was not merged, in a few words that name the frame at fault (`frames`: the
+// reference first, then the others in the order the merge took them).
+QString bracketFailureReason(const BracketReport& report, const ConversionJob& job,
+                             const QStringList& frames);

@@ -36,14 +36,19 @@ class WarningLines : public ConversionEvents {
 };
 
 // What the worker runs: a test's function, the merge of the run's bracket, or else (empty) the
-// conversion of each file.
-ConvertFunction conversionOf(const GuiContext& context) {
+// conversion of each file. A failed merge leaves its reason in `failure`.
+ConvertFunction conversionOf(const GuiContext& context, const std::shared_ptr<MergeFailure>& failure) {
   if (context.convert || !context.bracket) return context.convert;
-  return [plan = *context.bracket](const Settings& settings, ConversionJob& job) {
+  return [plan = *context.bracket, failure](const Settings& settings, ConversionJob& job) {
     const BracketReport report = convertBracket(settings, job, plan.frames.mid(1), plan.stops);
     if (report.status != BracketStatus::Ok && job.lastFailure == ConversionFailure::None)
       job.lastFailure = ConversionFailure::CannotOpen;
-    return job.lastFailure == ConversionFailure::None;
+    const bool merged = job.lastFailure == ConversionFailure::None;
+    if (!merged) {
+      const std::lock_guard lock(failure->mutex);
+      failure->reason = bracketFailureReason(report, job, plan.frames);
+    }
+    return merged;
   };
 }
 
@@ -53,8 +58,9 @@ ProgressDialog::ProgressDialog(MainWindow& window)
     : QDialog(&window),
       window_(window),
       warnings_(std::make_unique<WarningLines>(window.context().settings)),
+      mergeFailure_(std::make_shared<MergeFailure>()),
       worker_(window.context().settings, window.context().job, window.context().queue,
-              conversionOf(window.context())) {
+              conversionOf(window.context(), mergeFailure_)) {
   const GuiContext& context = window.context();
   setObjectName(QStringLiteral("progressDialog"));
   setWindowTitle(context.strings.text("Dialog", "Convert Progress"));
@@ -139,6 +145,14 @@ void ProgressDialog::showEnd() {
   okButton_->setEnabled(true);
   okButton_->setFocus();
   endShown_ = true;
+  QString mergeProblem;
+  {
+    const std::lock_guard lock(mergeFailure_->mutex);
+    mergeProblem = mergeFailure_->reason;
+  }
+  if (!mergeProblem.isEmpty())
+    showWarning(context.dialogs, context.strings, this,
+                QStringLiteral("The bracket was not merged: ") + mergeProblem + QLatin1Char('.'));
 }
 
 void ProgressDialog::reject() {

@@ -5,14 +5,22 @@
 #include "convert/worker.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
+#include <mutex>
 
 class MainWindow;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+// Why the run's merge failed, written by the worker's thread; empty while nothing failed.
+struct MergeFailure {
+  std::mutex mutex;
+  QString reason;
+};
 
 class ProgressDialog : public QDialog {
   Q_OBJECT
@@ -39,6 +47,7 @@ class ProgressDialog : public QDialog {
 
   MainWindow& window_;
   std::unique_ptr<ConversionEvents> warnings_;  // outlives the worker that reports to it
+  std::shared_ptr<MergeFailure> mergeFailure_;  // shared with the worker's merge
   ConversionWorker worker_;
   int fileCount_ = 0;
   int charWidth_ = 7;

@@ -531,6 +531,20 @@ TEST_F(ConversionTest, MergeAsOneBracketRunsOneMergeThroughTheProgressDialog) {
   QFile b(direct.outputPath);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
+
+  // A frame that fails in the run (another size) is named when the dialog ends.
+  Scene narrow;
+  narrow.width = 200;
+  ASSERT_TRUE(writeFrame((in + "e_narrow.jpg").toStdString(), {2, {}, narrow}, srgbCurve,
+                         exifBlock(1.0 / 2, 4, 100, -1000)));
+  const qsizetype before = dialogs.messages.size();
+  w.dropFiles({in + "a_dark.jpg", in + "b_mid.jpg", in + "e_narrow.jpg"});
+  const ProgressEnd failed = driveProgress(w, [&] { w.dispatchCommand(MainCommand::Convert); });
+  ASSERT_TRUE(failed.seen);
+  EXPECT_EQ(failed.label, QStringLiteral("Files converted: 0 of 1"));
+  ASSERT_EQ(dialogs.messages.size(), before + 1);
+  EXPECT_EQ(dialogs.messages.last().text,
+            "The bracket was not merged: " + in + "e_narrow.jpg differs in size from the other frames.");
 }
 
 }  // namespace
