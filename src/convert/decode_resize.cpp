@@ -173,27 +173,64 @@ void filterRow(const uint8_t* in, uint8_t* out, const PassWeights& pass, int beg
 #if defined(__x86_64__)
 // The same sums four lanes at a time: one pixel's three channels in one register for the rows,
 // four channel values of a row for the columns. Multiplies and adds stay separate operations,
-// so every lane rounds as the scalar code does. Rows may be read one byte past their last pixel.
+// so every lane rounds as the scalar code does. Several sums are kept going at once (four
+// pixels, sixteen values) so that each add need not wait for the one before. Rows may be read
+// one byte past their last pixel.
+// Four bytes (a pixel's three channels and one more, or four channel values) as doubles.
+__attribute__((target("avx2"))) inline __m256d fourLanes(const uint8_t* p) {
+  int32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+}
+
+__attribute__((target("avx2"))) inline void storePixel(__m256d sum, uint8_t* o) {
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, sum);
+  o[0] = toByte(lanes[0]);
+  o[1] = toByte(lanes[1]);
+  o[2] = toByte(lanes[2]);
+}
+
 __attribute__((target("avx2"))) void filterRowAvx2(const uint8_t* in, uint8_t* out, const PassWeights& pass,
                                                    int begin, int end) {
-  alignas(32) double lanes[4];
-  for (int x = begin; x < end; ++x) {
-    const PassWeights::Taps& t = pass.taps[static_cast<size_t>(x)];
-    const double* w = pass.weights.data() + t.offset;
-    const uint8_t* p = in + 3 * static_cast<size_t>(t.first);
-    __m256d sum = _mm256_setzero_pd();
-    for (int i = 0; i < t.count; ++i, p += 3) {
-      int32_t bytes;
-      std::memcpy(&bytes, p, sizeof bytes);
-      const __m256d pixel = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(w[i]), pixel));
+  const auto weightsOf = [&](const PassWeights::Taps& t) { return pass.weights.data() + t.offset; };
+  const auto pixelsOf = [&](const PassWeights::Taps& t) { return in + 3 * static_cast<size_t>(t.first); };
+  int x = begin;
+  while (x < end) {
+    const PassWeights::Taps* t = pass.taps.data() + x;
+    if (x + 4 <= end && t[1].count == t[0].count && t[2].count == t[0].count && t[3].count == t[0].count) {
+      const double *w0 = weightsOf(t[0]), *w1 = weightsOf(t[1]), *w2 = weightsOf(t[2]), *w3 = weightsOf(t[3]);
+      const uint8_t *p0 = pixelsOf(t[0]), *p1 = pixelsOf(t[1]), *p2 = pixelsOf(t[2]), *p3 = pixelsOf(t[3]);
+      __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+      for (int i = 0; i < t[0].count; ++i) {
+        const size_t at = 3 * static_cast<size_t>(i);
+        s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_set1_pd(w0[i]), fourLanes(p0 + at)));
+        s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_set1_pd(w1[i]), fourLanes(p1 + at)));
+        s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_set1_pd(w2[i]), fourLanes(p2 + at)));
+        s3 = _mm256_add_pd(s3, _mm256_mul_pd(_mm256_set1_pd(w3[i]), fourLanes(p3 + at)));
+      }
+      uint8_t* o = out + 3 * static_cast<size_t>(x);
+      storePixel(s0, o);
+      storePixel(s1, o + 3);
+      storePixel(s2, o + 6);
+      storePixel(s3, o + 9);
+      x += 4;
+      continue;
     }
-    _mm256_store_pd(lanes, sum);
-    uint8_t* o = out + 3 * static_cast<size_t>(x);
-    o[0] = toByte(lanes[0]);
-    o[1] = toByte(lanes[1]);
-    o[2] = toByte(lanes[2]);
+    const double* w = weightsOf(t[0]);
+    const uint8_t* p = pixelsOf(t[0]);
+    __m256d sum = _mm256_setzero_pd();
+    for (int i = 0; i < t[0].count; ++i, p += 3)
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(w[i]), fourLanes(p)));
+    storePixel(sum, out + 3 * static_cast<size_t>(x));
+    ++x;
   }
+}
+
+__attribute__((target("avx2"))) inline void storeValues(__m256d sum, uint8_t* o) {
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, sum);
+  for (int j = 0; j < 4; ++j) o[j] = toByte(lanes[j]);
 }
 
 // `count` rows (each `rows[i]`, already offset to the first value) weighted and summed into
@@ -201,21 +238,26 @@ __attribute__((target("avx2"))) void filterRowAvx2(const uint8_t* in, uint8_t* o
 __attribute__((target("avx2"))) void sumRowsAvx2(const uint8_t* const* rows, const double* w, int count,
                                                  uint8_t* out, size_t values) {
   size_t k = 0;
-  alignas(32) double lanes[8];
-  for (; k + 8 <= values; k += 8) {
-    __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+  for (; k + 16 <= values; k += 16) {
+    __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
     for (int i = 0; i < count; ++i) {
-      int64_t bytes;
-      std::memcpy(&bytes, rows[i] + k, sizeof bytes);
-      const __m128i wide = _mm_cvtepu8_epi32(_mm_cvtsi64_si128(bytes));
-      const __m128i wideHigh = _mm_cvtepu8_epi32(_mm_srli_si128(_mm_cvtsi64_si128(bytes), 4));
       const __m256d weight = _mm256_set1_pd(w[i]);
-      low = _mm256_add_pd(low, _mm256_mul_pd(weight, _mm256_cvtepi32_pd(wide)));
-      high = _mm256_add_pd(high, _mm256_mul_pd(weight, _mm256_cvtepi32_pd(wideHigh)));
+      const uint8_t* r = rows[i] + k;
+      s0 = _mm256_add_pd(s0, _mm256_mul_pd(weight, fourLanes(r)));
+      s1 = _mm256_add_pd(s1, _mm256_mul_pd(weight, fourLanes(r + 4)));
+      s2 = _mm256_add_pd(s2, _mm256_mul_pd(weight, fourLanes(r + 8)));
+      s3 = _mm256_add_pd(s3, _mm256_mul_pd(weight, fourLanes(r + 12)));
     }
-    _mm256_store_pd(lanes, low);
-    _mm256_store_pd(lanes + 4, high);
-    for (int j = 0; j < 8; ++j) out[k + static_cast<size_t>(j)] = toByte(lanes[j]);
+    storeValues(s0, out + k);
+    storeValues(s1, out + k + 4);
+    storeValues(s2, out + k + 8);
+    storeValues(s3, out + k + 12);
+  }
+  for (; k + 4 <= values; k += 4) {
+    __m256d sum = _mm256_setzero_pd();
+    for (int i = 0; i < count; ++i)
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(w[i]), fourLanes(rows[i] + k)));
+    storeValues(sum, out + k);
   }
   for (; k < values; ++k) {
     double sum = 0;
