@@ -42,6 +42,34 @@ BitmapPtr rotated(BitmapPtr bitmap, double angle) {
   return BitmapPtr(FreeImage_Rotate(bitmap.get(), angle));
 }
 
+// FreeImage's resolution from the JFIF density; other units leave the new bitmap's default.
+void setResolution(FIBITMAP* bitmap, const JpegHeader& header) {
+  if (header.densityUnit == 1) {
+    const auto perMetre = [](int dpi) {
+      return static_cast<unsigned>(static_cast<double>(static_cast<float>(dpi)) / 0.0254 + 0.5);
+    };
+    FreeImage_SetDotsPerMeterX(bitmap, perMetre(header.xDensity));
+    FreeImage_SetDotsPerMeterY(bitmap, perMetre(header.yDensity));
+  } else if (header.densityUnit == 2) {
+    FreeImage_SetDotsPerMeterX(bitmap, static_cast<unsigned>(header.xDensity * 100));
+    FreeImage_SetDotsPerMeterY(bitmap, static_cast<unsigned>(header.yDensity * 100));
+  }
+}
+
+// Decodes every row into `bitmap` (bottom-up, as FreeImage stores them). `convert` turns a
+// decoded row into the bitmap's; an empty one copies it as it is. False when the decoder fails.
+using RowConversion = std::function<void(const uint8_t* decoded, BYTE* line)>;
+bool readAllRows(JpegRowReader& reader, FIBITMAP* bitmap, const RowConversion& convert) {
+  const int height = reader.outputHeight();
+  std::vector<uint8_t> row(convert ? reader.rowBytes() : 0);
+  for (int y = 0; y < height; ++y) {
+    BYTE* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
+    if (reader.readRows(convert ? row.data() : line, reader.rowBytes(), 1) != 1) return false;
+    if (convert) convert(row.data(), line);
+  }
+  return reader.finish() == JpegStatus::Ok;
+}
+
 }  // namespace
 
 BitmapPtr turnUpright(BitmapPtr bitmap, int orientation) {
@@ -74,38 +102,6 @@ BitmapPtr turnUpright(BitmapPtr bitmap, int orientation) {
   }
   return bitmap;
 }
-
-namespace {
-
-// FreeImage's resolution from the JFIF density; other units leave the new bitmap's default.
-void setResolution(FIBITMAP* bitmap, const JpegHeader& header) {
-  if (header.densityUnit == 1) {
-    const auto perMetre = [](int dpi) {
-      return static_cast<unsigned>(static_cast<double>(static_cast<float>(dpi)) / 0.0254 + 0.5);
-    };
-    FreeImage_SetDotsPerMeterX(bitmap, perMetre(header.xDensity));
-    FreeImage_SetDotsPerMeterY(bitmap, perMetre(header.yDensity));
-  } else if (header.densityUnit == 2) {
-    FreeImage_SetDotsPerMeterX(bitmap, static_cast<unsigned>(header.xDensity * 100));
-    FreeImage_SetDotsPerMeterY(bitmap, static_cast<unsigned>(header.yDensity * 100));
-  }
-}
-
-// Decodes every row into `bitmap` (bottom-up, as FreeImage stores them). `convert` turns a
-// decoded row into the bitmap's; an empty one copies it as it is. False when the decoder fails.
-using RowConversion = std::function<void(const uint8_t* decoded, BYTE* line)>;
-bool readAllRows(JpegRowReader& reader, FIBITMAP* bitmap, const RowConversion& convert) {
-  const int height = reader.outputHeight();
-  std::vector<uint8_t> row(convert ? reader.rowBytes() : 0);
-  for (int y = 0; y < height; ++y) {
-    BYTE* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
-    if (reader.readRows(convert ? row.data() : line, reader.rowBytes(), 1) != 1) return false;
-    if (convert) convert(row.data(), line);
-  }
-  return reader.finish() == JpegStatus::Ok;
-}
-
-}  // namespace
 
 JpegLoad loadJpegUpright(const std::string& path, bool keepCmyk) {
   JpegLoad load;

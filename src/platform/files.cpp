@@ -77,8 +77,9 @@ QString createUniqueFile(const QString& folder, const QString& prefix) {
   return {};
 }
 
-bool replaceFile(const QString& source, const QString& target) {
+bool replaceFile(const QString& source, const QString& target, Replacement replacement) {
   const QByteArray targetName = nativePath(target);
+  const QByteArray sourceName = nativePath(source);
   struct stat info {};
   if (::stat(targetName.constData(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return false;
@@ -86,9 +87,15 @@ bool replaceFile(const QString& source, const QString& target) {
     const int fd = ::open(targetName.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
-    if (::chmod(nativePath(source).constData(), info.st_mode & 07777) != 0) return false;
+    if (::chmod(sourceName.constData(), info.st_mode & 07777) != 0) return false;
+    // A rename over a file makes ext4 allocate and write out the new one first; a swap does not.
+    if (replacement == Replacement::Swapped && ::renameat2(AT_FDCWD, sourceName.constData(), AT_FDCWD,
+                                                           targetName.constData(), RENAME_EXCHANGE) == 0) {
+      ::unlink(sourceName.constData());  // the old file, under the temporary name
+      return true;
+    }
   }
-  return std::rename(nativePath(source).constData(), targetName.constData()) == 0;
+  return std::rename(sourceName.constData(), targetName.constData()) == 0;
 }
 
 bool isMissingOrRegularFile(const QString& path) {

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -22,61 +21,24 @@ struct CloseFile {
 };
 using FilePtr = std::unique_ptr<FILE, CloseFile>;
 
-// A file written through a stream that starts the write-out of every few megabytes as it goes:
-// the file system then allocates and submits them while the caller still computes, rather than
-// all at once when the finished file replaces the old one (which ext4 does at that rename).
-struct FlushingFile {
-  int fd = -1;
-  off_t written = 0;
-  off_t started = 0;  // write-out started up to here
-};
-
-constexpr off_t kFlushStep = off_t{8} << 20;
-
-ssize_t writeFlushing(void* cookie, const char* data, size_t size) {
-  auto* f = static_cast<FlushingFile*>(cookie);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(f->fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-    done += static_cast<size_t>(n);
-  }
-  f->written += static_cast<off_t>(size);
-  if (f->written - f->started >= kFlushStep) {
-    ::sync_file_range(f->fd, f->started, f->written - f->started, SYNC_FILE_RANGE_WRITE);
-    f->started = f->written;
-  }
-  return static_cast<ssize_t>(size);
-}
-
-int closeFlushing(void* cookie) {
-  auto* f = static_cast<FlushingFile*>(cookie);
-  const int result = ::close(f->fd);
-  delete f;
-  return result;
-}
-
-FILE* openFlushing(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// A stream on the new, empty file. It is not truncated again: on ext4, a file truncated to
+// nothing is written out whole when it is closed, in the caller's time.
+FILE* openEmpty(const QString& path) {
+  const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  auto* f = new FlushingFile{fd};
-  cookie_io_functions_t io{nullptr, writeFlushing, nullptr, closeFlushing};
-  FILE* file = ::fopencookie(f, "wb", io);
-  if (file == nullptr) closeFlushing(f);
+  FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
   return file;
 }
 
-}  // namespace
-
-bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write,
-                    const std::function<QString()>& finalTarget) {
+bool writeReplacingBy(Replacement replacement, const QString& target, const std::function<bool(FILE*)>& write,
+                      const std::function<QString()>& finalTarget) {
   const QString temporary = createUniqueFile(folderOf(target), QStringLiteral(".quillet-"));
   if (temporary.isEmpty()) return false;
   // A signal during the write removes the temporary file.
   const TemporaryFileGuard guard(temporary);
   bool written = false;
-  if (FilePtr file{openFlushing(nativePath(temporary))}) {
+  if (FilePtr file{openEmpty(temporary)}) {
     written = write(file.get());
     // A write that fails only when the last buffered bytes go out (a full disk) shows here.
     written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0 && written;
@@ -84,17 +46,26 @@ bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& wri
   }
   if (written) {
     const QString name = finalTarget ? finalTarget() : target;
-    if (!name.isEmpty() && replaceFile(temporary, name)) return true;
+    if (!name.isEmpty() && replaceFile(temporary, name, replacement)) return true;
   }
   removeFile(temporary);
   return false;
 }
 
+}  // namespace
+
+bool writeReplacing(const QString& target, const std::function<bool(FILE*)>& write,
+                    const std::function<QString()>& finalTarget) {
+  return writeReplacingBy(Replacement::Swapped, target, write, finalTarget);
+}
+
 bool writeReplacing(const QString& target, const QByteArray& bytes) {
-  return writeReplacing(target, [&](FILE* file) {
-    const auto size = static_cast<size_t>(bytes.size());
-    return std::fwrite(bytes.constData(), 1, size, file) == size;
-  });
+  return writeReplacingBy(Replacement::WrittenOutFirst, target,
+                          [&](FILE* file) {
+                            const auto size = static_cast<size_t>(bytes.size());
+                            return std::fwrite(bytes.constData(), 1, size, file) == size;
+                          },
+                          {});
 }
 
 }  // namespace platform

@@ -177,10 +177,14 @@ TEST_F(Pipeline, FailedStepSavesNothing) {
   EXPECT_TRUE(entries().isEmpty());
 }
 
+// The new file takes the old one's name and permission bits; another hard link to the old file
+// keeps it.
 TEST_F(Pipeline, ExistingTargetIsReplaced) {
   const QString target = folder() + QStringLiteral("cheetah_1024x768.hdr");
+  const QString other = folder() + QStringLiteral("other.old");
   ASSERT_TRUE(writeBytes(target, "old"));
   ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+  ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
   for (const ConversionRoad road : {ConversionRoad::Automatic, ConversionRoad::General}) {
     ASSERT_TRUE(writeBytes(target, "old"));
     ConversionJob job = hdrJob(cheetahPath(), folder());
@@ -191,7 +195,8 @@ TEST_F(Pipeline, ExistingTargetIsReplaced) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("cheetah_1024x768.hdr")});
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("cheetah_1024x768.hdr"), QStringLiteral("other.old")}));
+    EXPECT_EQ(readBytes(other), QByteArray("old"));
   }
 }
 
