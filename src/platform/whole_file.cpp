@@ -24,7 +24,7 @@ using FilePtr = std::unique_ptr<FILE, CloseFile>;
 // A stream on the new, empty file. It is not truncated again: on ext4, a file truncated to
 // nothing is written out whole when it is closed, in the caller's time.
 FILE* openEmpty(const QString& path) {
-  const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC);
+  const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
   FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) ::close(fd);

@@ -44,7 +44,7 @@ ConvertFunction conversionOf(const GuiContext& context, const std::shared_ptr<Me
     if (report.status != BracketStatus::Ok && job.lastFailure == ConversionFailure::None)
       job.lastFailure = ConversionFailure::CannotOpen;
     const bool merged = job.lastFailure == ConversionFailure::None;
-    if (!merged) {
+    if (!merged && job.lastFailure != ConversionFailure::Aborted) {
       const std::lock_guard lock(failure->mutex);
       failure->reason = bracketFailureReason(report, job, plan.frames);
     }
@@ -150,7 +150,7 @@ void ProgressDialog::showEnd() {
     const std::lock_guard lock(mergeFailure_->mutex);
     mergeProblem = mergeFailure_->reason;
   }
-  if (!mergeProblem.isEmpty())
+  if (!stopped_ && !mergeProblem.isEmpty())
     showWarning(context.dialogs, context.strings, this,
                 QStringLiteral("The bracket was not merged: ") + mergeProblem + QLatin1Char('.'));
 }
