@@ -181,9 +181,9 @@ TEST_F(DamagedExif, DamagedBlocksConvertUpright) {
 }
 
 // Damaged and hostile files. A truncated file loads as FreeImage loads it (the missing rows
-// grey) with a warning. A damaged Exif block before the EOI leaves the pixels of the sound file.
-// Files the fuzzer found crashing FreeImage's reader (Exif and comments between and after the
-// scans, a marker libjpeg does not know before an Exif block, a second SOI and Exif inside a
+// grey) with a warning; a file of two components is unreadable. A damaged Exif block before the EOI leaves
+// the pixels of the sound file. Files the fuzzer found crashing FreeImage's reader (Exif and comments between
+// and after the scans, a marker libjpeg does not know before an Exif block, a second SOI and Exif inside a
 // progressive file) load at their probed size, or not at all, and the chain fails or converts
 // them cleanly.
 TEST_F(DamagedExif, HostileFilesLoadCleanly) {
@@ -200,6 +200,16 @@ TEST_F(DamagedExif, HostileFilesLoadCleanly) {
   const JpegLoad load = loadJpegUpright(native(path));
   ASSERT_TRUE(load.bitmap);
   EXPECT_TRUE(samePixels(load.bitmap.get(), plain.get()));
+
+  // Two components, no colour space: FreeImage made a 16-bit bitmap of it; it is unreadable.
+  const QString two = write("two.jpg", encodeJpeg(testPicture(20, 10), {.colour = JpegColour::TwoChannels}));
+  ASSERT_EQ(probeJpeg(native(two)).header.components, 2);
+  EXPECT_FALSE(loadJpegUpright(native(two)).bitmap);
+  for (const ConversionRoad road : {ConversionRoad::General, ConversionRoad::Automatic}) {
+    ConversionJob job = hdrJob(two, dir_.path() + QLatin1Char('/'));
+    EXPECT_FALSE(convertFileBy(road, defaultSettings(), job));
+    EXPECT_EQ(job.lastFailure, ConversionFailure::CannotOpen);
+  }
 
   Settings turned = defaultSettings();
   turned.transform.doImageRotation = 1;

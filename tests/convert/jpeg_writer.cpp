@@ -31,6 +31,9 @@ std::vector<JSAMPLE> inputRow(const QImage& rgb, int y, JpegColour colour) {
       case JpegColour::Grey:
         row.push_back(static_cast<JSAMPLE>(qGray(r, g, b)));
         break;
+      case JpegColour::TwoChannels:
+        row.insert(row.end(), {static_cast<JSAMPLE>(r), static_cast<JSAMPLE>(g)});
+        break;
       case JpegColour::Cmyk:
       case JpegColour::Ycck: {
         // Inverted (Adobe) values: stored K = max channel, stored C = R * 255 / K.
@@ -74,6 +77,10 @@ QByteArray encodeJpeg(const QImage& image, const JpegOptions& options) {
     case JpegColour::Grey:
       info.input_components = 1;
       info.in_color_space = JCS_GRAYSCALE;
+      break;
+    case JpegColour::TwoChannels:
+      info.input_components = 2;
+      info.in_color_space = JCS_UNKNOWN;
       break;
     case JpegColour::Cmyk:
     case JpegColour::Ycck:

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 
-enum class JpegColour { Rgb, Grey, Cmyk, Ycck };
+enum class JpegColour { Rgb, Grey, Cmyk, Ycck, TwoChannels };  // the last: red and green, no colour space
 
 struct JpegOptions {
   JpegColour colour = JpegColour::Rgb;
